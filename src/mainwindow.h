@@ -1,0 +1,52 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include "usuario.h"
+
+#include <QList>
+#include <QMainWindow>
+
+QT_BEGIN_NAMESPACE
+namespace Ui {
+class MainWindow;
+}
+QT_END_NAMESPACE
+
+// The one top-level window: shows the profiles one at a time and owns every
+// piece of matching state for the run.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Reads the profile file from datos/usuarios.csv beside the executable.
+    explicit MainWindow(QWidget *parent = nullptr);
+    // Reads the profiles from the given file instead.
+    explicit MainWindow(const QString &rutaPerfiles, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static QString rutaArchivoPerfiles();
+
+    const QList<Usuario> &listaUsuarios() const { return usuarios; }
+    int indiceMostrado() const { return indiceActual; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void manejarLike();
+    void manejarDislike();
+
+private:
+    void cargarUsuarios(const QString &ruta);
+    void mostrarUsuarioActual();
+    void mostrarSinPerfiles();
+    void conectarBotones();
+
+    int indiceUsuarioPropio = 0;
+    Ui::MainWindow *ui;
+    QList<Usuario> usuarios;
+    int indiceActual = 0;
+};
+
+#endif

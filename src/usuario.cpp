@@ -1,0 +1,28 @@
+#include "usuario.h"
+
+#include <QDebug>
+
+Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
+                 const QString &imagen)
+    : m_nombre(nombre)
+    , m_carrera(carrera)
+    , m_edad(edad)
+    , m_dioLike(dioLike)
+    , m_imagen(imagen)
+{
+    if (m_imagen.isEmpty())
+        return;
+    m_foto.load(m_imagen);
+    if (m_foto.isNull())
+        qDebug() << "No se pudo cargar la imagen:" << m_imagen;
+}
+
+void Usuario::agregarInteres(const QString &interes)
+{
+    m_intereses.append(interes);
+}
+
+QString Usuario::textoIntereses() const
+{
+    return m_intereses.join(QStringLiteral(", "));
+}

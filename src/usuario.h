@@ -1,0 +1,37 @@
+#ifndef USUARIO_H
+#define USUARIO_H
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+// One student's profile. The photo is decoded once, when the record is made,
+// so showing a profile never touches the disk.
+class Usuario
+{
+public:
+    Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
+            const QString &imagen);
+
+    void agregarInteres(const QString &interes);
+
+    QString nombre() const { return m_nombre; }
+    QString carrera() const { return m_carrera; }
+    int edad() const { return m_edad; }
+    bool dioLike() const { return m_dioLike; }
+    QStringList intereses() const { return m_intereses; }
+    QString imagen() const { return m_imagen; }
+    QPixmap foto() const { return m_foto; }
+    QString textoIntereses() const;
+
+private:
+    QString m_nombre;
+    QString m_carrera;
+    int m_edad;
+    bool m_dioLike;
+    QStringList m_intereses;
+    QString m_imagen;
+    QPixmap m_foto;
+};
+
+#endif

@@ -1,0 +1,108 @@
+#include "apoyo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QMutex>
+#include <QPushButton>
+
+RespondedorModales::RespondedorModales(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &RespondedorModales::revisar);
+    m_timer.start();
+}
+
+RespondedorModales::~RespondedorModales() = default;
+
+QStringList RespondedorModales::titulos() const
+{
+    QStringList lista;
+    for (const CajaVista &caja : cajas)
+        lista << caja.titulo;
+    return lista;
+}
+
+QStringList RespondedorModales::textos() const
+{
+    QStringList lista;
+    for (const CajaVista &caja : cajas)
+        lista << caja.texto;
+    return lista;
+}
+
+void RespondedorModales::revisar()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    auto *caja = qobject_cast<QMessageBox *>(modal);
+    if (!caja) {
+        // Other dialogs are handed over once; the test decides what to do with them.
+        if (modal != m_ultimoDialogo && alAbrirDialogo) {
+            m_ultimoDialogo = modal;
+            alAbrirDialogo(modal);
+        }
+        return;
+    }
+    CajaVista vista;
+    vista.titulo = caja->windowTitle();
+    vista.texto = caja->text();
+    vista.padre = caja->parentWidget() ? caja->parentWidget()->window()->objectName() : QString();
+    for (QWidget *ventana : QApplication::topLevelWidgets()) {
+        if (ventana != caja && ventana->isVisible())
+            vista.otrasVisibles << ventana->objectName();
+    }
+    cajas.append(vista);
+    const QList<QAbstractButton *> botones = caja->buttons();
+    if (!botones.isEmpty())
+        botones.first()->click();
+    else
+        caja->reject();
+}
+
+namespace {
+QMutex mutexLog;
+QStringList mensajesLog;
+QtMessageHandler manejadorPrevio = nullptr;
+
+void guardarMensajeLog(QtMsgType, const QMessageLogContext &, const QString &mensaje)
+{
+    QMutexLocker bloqueo(&mutexLog);
+    mensajesLog.append(mensaje);
+}
+}
+
+CapturaLog::CapturaLog()
+{
+    QMutexLocker bloqueo(&mutexLog);
+    mensajesLog.clear();
+    manejadorPrevio = qInstallMessageHandler(guardarMensajeLog);
+}
+
+CapturaLog::~CapturaLog()
+{
+    qInstallMessageHandler(manejadorPrevio);
+}
+
+QStringList CapturaLog::mensajes() const
+{
+    QMutexLocker bloqueo(&mutexLog);
+    return mensajesLog;
+}
+
+QByteArray leerArchivo(const QString &ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return {};
+    return archivo.readAll();
+}
+
+void escribirArchivo(const QString &ruta, const QByteArray &contenido)
+{
+    QFile archivo(ruta);
+    if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        archivo.write(contenido);
+}

@@ -1,0 +1,57 @@
+#ifndef APOYO_H
+#define APOYO_H
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// A modal box as the user saw it.
+struct CajaVista
+{
+    QString titulo;
+    QString texto;
+    QString padre;             // object name of the box's parent window
+    QStringList otrasVisibles; // object names of the other visible top-level windows
+};
+
+// Answers every modal message box from a timer, the way a user would press Ok,
+// and remembers what each one said. Other modal dialogs go to `alAbrirDialogo`.
+class RespondedorModales : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RespondedorModales(QObject *parent = nullptr);
+    ~RespondedorModales() override;
+
+    QList<CajaVista> cajas;
+    std::function<void(QWidget *)> alAbrirDialogo;
+
+    QStringList titulos() const;
+    QStringList textos() const;
+
+private:
+    void revisar();
+    QTimer m_timer;
+    QWidget *m_ultimoDialogo = nullptr;
+};
+
+// Collects every message written to Qt's log while it lives.
+class CapturaLog
+{
+public:
+    CapturaLog();
+    ~CapturaLog();
+    QStringList mensajes() const;
+};
+
+QByteArray leerArchivo(const QString &ruta);
+void escribirArchivo(const QString &ruta, const QByteArray &contenido);
+
+#endif

@@ -1,0 +1,436 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "apoyo.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
+
+QLabel *etiqueta(const QWidget &ventana, const char *nombre)
+{
+    return ventana.findChild<QLabel *>(QString::fromLatin1(nombre));
+}
+
+QPushButton *boton(const QWidget &ventana, const char *nombre)
+{
+    return ventana.findChild<QPushButton *>(QString::fromLatin1(nombre));
+}
+}
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void formulario_data();
+    void formulario();
+    void formularioTamanosYOrden();
+    void formularioConservaNombre();
+
+    void cargaLaMuestraJuntoAlEjecutable();
+    void archivoQueNoAbre_data();
+    void archivoQueNoAbre();
+    void sinPerfiles_data();
+    void sinPerfiles();
+    void recorreElCiclo();
+    void unSoloPerfil();
+    void fotoFaltanteYSiguiente();
+    void fotoAjustadaALaCaja_data();
+    void fotoAjustadaALaCaja();
+    void redimensionarRellena();
+
+private:
+    QString archivoPerfiles(const QByteArray &filas);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestMainWindow::cleanup()
+{
+    m_dir.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().cbegin(),
+                                QApplication::topLevelWidgets().cend(),
+                                [](QWidget *w) { return w->isVisible(); }));
+}
+
+QString TestMainWindow::archivoPerfiles(const QByteArray &filas)
+{
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, cabecera + filas);
+    return ruta;
+}
+
+void TestMainWindow::formulario_data()
+{
+    QTest::addColumn<QString>("objeto");
+    QTest::addColumn<QByteArray>("propiedad");
+    QTest::addColumn<QVariant>("valor");
+
+    QTest::newRow("window title") << "MainWindow" << QByteArray("windowTitle") << QVariant("Kerimba");
+    QTest::newRow("window style") << "MainWindow" << QByteArray("styleSheet")
+                                  << QVariant("QMainWindow {\n    background-color: #f5f5f5;\n}");
+    QTest::newRow("banner") << "labelTitulo" << QByteArray("text")
+                            << QVariant("<h1 style='color: #2e86c1;'>Kerimba</h1>");
+    QTest::newRow("banner alignment") << "labelTitulo" << QByteArray("alignment")
+                                      << QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    QTest::newRow("banner format") << "labelTitulo" << QByteArray("textFormat")
+                                   << QVariant::fromValue(Qt::AutoText);
+    QTest::newRow("group title") << "groupBoxPerfil" << QByteArray("title") << QVariant("Perfil");
+    QTest::newRow("group style")
+            << "groupBoxPerfil" << QByteArray("styleSheet")
+            << QVariant("QGroupBox {\n    border: 1px solid #ccc;\n    border-radius: 5px;\n"
+                        "    margin-top: 10px;\n    padding-top: 15px;\n}");
+    QTest::newRow("photo box empty") << "labelImagen" << QByteArray("text") << QVariant("");
+    QTest::newRow("photo box min") << "labelImagen" << QByteArray("minimumSize")
+                                   << QVariant(QSize(250, 250));
+    QTest::newRow("photo box max") << "labelImagen" << QByteArray("maximumSize")
+                                   << QVariant(QSize(250, 250));
+    QTest::newRow("photo box frame") << "labelImagen" << QByteArray("frameShape")
+                                     << QVariant::fromValue(QFrame::Box);
+    QTest::newRow("photo box alignment") << "labelImagen" << QByteArray("alignment")
+                                         << QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    QTest::newRow("photo box style")
+            << "labelImagen" << QByteArray("styleSheet")
+            << QVariant("background-color: white;\nborder: 1px solid #ddd;\nborder-radius: 5px;");
+    QTest::newRow("name") << "labelNombre" << QByteArray("text") << QVariant("Nombre: ");
+    QTest::newRow("name style") << "labelNombre" << QByteArray("styleSheet")
+                                << QVariant("font-weight: bold; \nfont-size: 12pt;\nmargin-top: 10px;");
+    QTest::newRow("degree") << "labelCarrera" << QByteArray("text") << QVariant("Carrera: ");
+    QTest::newRow("degree style") << "labelCarrera" << QByteArray("styleSheet")
+                                  << QVariant("font-size: 11pt;");
+    QTest::newRow("interests") << "labelIntereses" << QByteArray("text") << QVariant("Intereses: ");
+    QTest::newRow("interests style") << "labelIntereses" << QByteArray("styleSheet")
+                                     << QVariant("font-size: 11pt;");
+    QTest::newRow("dislike") << "botonDislike" << QByteArray("text") << QVariant("👎 Dislike");
+    QTest::newRow("dislike style")
+            << "botonDislike" << QByteArray("styleSheet")
+            << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
+                        "    background-color: #ff6b6b;\n    color: white;\n    border-radius: 5px;\n"
+                        "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
+                        "    background-color: #e74c3c;\n}");
+    QTest::newRow("like") << "botonLike" << QByteArray("text") << QVariant("👍 Like");
+    QTest::newRow("like style")
+            << "botonLike" << QByteArray("styleSheet")
+            << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
+                        "    background-color: #51cf66;\n    color: white;\n    border-radius: 5px;\n"
+                        "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
+                        "    background-color: #27ae60;\n}");
+    QTest::newRow("matches") << "btnVerMatches" << QByteArray("text") << QVariant("Ver Matches (0)");
+    QTest::newRow("matches style")
+            << "btnVerMatches" << QByteArray("styleSheet")
+            << QVariant("QPushButton {\n    font-size: 14px;\n    padding: 8px;\n"
+                        "    background-color: #3498db;\n    color: white;\n    border-radius: 5px;\n"
+                        "    border: none;\n    margin-top: 10px;\n}\nQPushButton:hover {\n"
+                        "    background-color: #2980b9;\n}");
+    QTest::newRow("menu Archivo") << "menuArchivo" << QByteArray("title") << QVariant("Archivo");
+    QTest::newRow("menu Ayuda") << "menuAyuda" << QByteArray("title") << QVariant("Ayuda");
+    QTest::newRow("menu bar geometry") << "menuBar" << QByteArray("geometry")
+                                       << QVariant(QRect(0, 0, 500, 22));
+}
+
+void TestMainWindow::formulario()
+{
+    QFETCH(QString, objeto);
+    QFETCH(QByteArray, propiedad);
+    QFETCH(QVariant, valor);
+
+    QMainWindow ventana;
+    Ui::MainWindow ui;
+    ui.setupUi(&ventana);
+
+    QObject *destino = objeto == ventana.objectName() ? &ventana : ventana.findChild<QObject *>(objeto);
+    QVERIFY2(destino, qPrintable(objeto));
+    QVariant actual = destino->property(propiedad);
+    if (valor.metaType() != actual.metaType() && actual.canConvert(valor.metaType()))
+        actual.convert(valor.metaType());
+    QCOMPARE(actual, valor);
+}
+
+void TestMainWindow::formularioTamanosYOrden()
+{
+    QMainWindow ventana;
+    Ui::MainWindow ui;
+    ui.setupUi(&ventana);
+    QCOMPARE(ventana.objectName(), QStringLiteral("MainWindow"));
+    QCOMPARE(ventana.size(), QSize(500, 650));
+    QCOMPARE(ventana.centralWidget(), ui.centralWidget);
+    QCOMPARE(ventana.menuBar(), ui.menuBar);
+    QCOMPARE(ventana.statusBar(), ui.statusBar);
+    QCOMPARE(ventana.toolBarArea(ui.mainToolBar), Qt::TopToolBarArea);
+    QVERIFY(ui.mainToolBar->actions().isEmpty());
+    QVERIFY(ui.menuArchivo->actions().isEmpty());
+    QVERIFY(ui.menuAyuda->actions().isEmpty());
+    QCOMPARE(ui.menuBar->actions(),
+             (QList<QAction *>{ui.menuArchivo->menuAction(), ui.menuAyuda->menuAction()}));
+    QVERIFY(ui.statusBar->currentMessage().isEmpty());
+
+    // Top to bottom: banner, card, gap, the two buttons, the matches button.
+    QCOMPARE(ui.verticalLayout->count(), 5);
+    QCOMPARE(ui.verticalLayout->itemAt(0)->widget(), ui.labelTitulo);
+    QCOMPARE(ui.verticalLayout->itemAt(1)->widget(), ui.groupBoxPerfil);
+    QCOMPARE(ui.verticalLayout->itemAt(2)->spacerItem(), ui.verticalSpacer);
+    QCOMPARE(ui.verticalLayout->itemAt(3)->layout(), ui.horizontalLayout);
+    QCOMPARE(ui.verticalLayout->itemAt(4)->widget(), ui.btnVerMatches);
+    QCOMPARE(ui.verticalSpacer->sizeHint(), QSize(20, 40));
+    QCOMPARE(ui.verticalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(ui.verticalSpacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(ui.verticalLayout_2->count(), 4);
+    QCOMPARE(ui.verticalLayout_2->itemAt(0)->widget(), ui.labelImagen);
+    QCOMPARE(ui.verticalLayout_2->itemAt(1)->widget(), ui.labelNombre);
+    QCOMPARE(ui.verticalLayout_2->itemAt(2)->widget(), ui.labelCarrera);
+    QCOMPARE(ui.verticalLayout_2->itemAt(3)->widget(), ui.labelIntereses);
+    QCOMPARE(ui.horizontalLayout->itemAt(0)->widget(), ui.botonDislike);
+    QCOMPARE(ui.horizontalLayout->itemAt(1)->widget(), ui.botonLike);
+
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QVERIFY(ui.botonDislike->geometry().right() < ui.botonLike->geometry().left());
+    QCOMPARE(ui.labelImagen->size(), QSize(250, 250));
+
+    // A taller window gives its extra height to the gap, not to the card.
+    const QRect tarjeta = ui.groupBoxPerfil->geometry();
+    const int botonesArriba = ui.botonLike->mapTo(&ventana, QPoint()).y();
+    ventana.resize(500, 900);
+    QTRY_COMPARE(ui.botonLike->mapTo(&ventana, QPoint()).y(), botonesArriba + 250);
+    QCOMPARE(ui.groupBoxPerfil->geometry(), tarjeta);
+    QCOMPARE(ui.labelImagen->size(), QSize(250, 250));
+}
+
+void TestMainWindow::formularioConservaNombre()
+{
+    QMainWindow ventana;
+    ventana.setObjectName("principal");
+    Ui::MainWindow ui;
+    ui.setupUi(&ventana);
+    QCOMPARE(ventana.objectName(), QStringLiteral("principal"));
+    QCOMPARE(ventana.windowTitle(), QStringLiteral("Kerimba"));
+}
+
+void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
+{
+    RespondedorModales modales;
+    CapturaLog log;
+    MainWindow ventana;
+    QVERIFY(modales.cajas.isEmpty());
+
+    const QList<Usuario> &usuarios = ventana.listaUsuarios();
+    QCOMPARE(usuarios.size(), 10);
+    QCOMPARE(usuarios.at(2).carrera(), QStringLiteral("Derecho"));
+    QCOMPARE(ventana.indiceMostrado(), 0);
+
+    QStringList esperados;
+    for (int i = 7; i <= 10; ++i)
+        esperados << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
+    QCOMPARE(log.mensajes(), esperados);
+
+    QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(0).nombre());
+    QCOMPARE(etiqueta(ventana, "labelCarrera")->text(), QStringLiteral("Carrera: Ingeniería Informática"));
+    QCOMPARE(etiqueta(ventana, "labelIntereses")->text(),
+             QStringLiteral("Intereses: Programación, Videojuegos, Robótica"));
+    QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
+    QVERIFY(boton(ventana, "botonLike")->isEnabled());
+}
+
+void TestMainWindow::archivoQueNoAbre_data()
+{
+    QTest::addColumn<bool>("esDirectorio");
+    QTest::newRow("missing file") << false;
+    QTest::newRow("a directory") << true;
+}
+
+void TestMainWindow::archivoQueNoAbre()
+{
+    QFETCH(bool, esDirectorio);
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    if (esDirectorio)
+        QVERIFY(QDir().mkpath(ruta));
+
+    RespondedorModales modales;
+    MainWindow ventana(ruta);
+    QCOMPARE(modales.cajas.size(), 1);
+    const CajaVista caja = modales.cajas.first();
+    QCOMPARE(caja.titulo, QStringLiteral("Error"));
+    QCOMPARE(caja.texto, "No se pudo abrir el archivo: " + ruta);
+    QCOMPARE(caja.padre, QStringLiteral("MainWindow"));
+    QVERIFY2(caja.otrasVisibles.isEmpty(), "the box comes before any window is shown");
+    QVERIFY(ventana.listaUsuarios().isEmpty());
+    QCOMPARE(etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
+}
+
+void TestMainWindow::sinPerfiles_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("header only") << cabecera;
+    QTest::newRow("no row with six fields") << QByteArray(cabecera + "Ana,Med,21,1,\"x\"\r\n");
+}
+
+void TestMainWindow::sinPerfiles()
+{
+    QFETCH(QByteArray, contenido);
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, contenido);
+
+    RespondedorModales modales;
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    QCOMPARE(imagen->text(), QStringLiteral("No hay perfiles disponibles"));
+    QCOMPARE(imagen->alignment(), Qt::Alignment(Qt::AlignCenter));
+    QVERIFY(imagen->pixmap().isNull());
+    QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: "));
+    QCOMPARE(etiqueta(ventana, "labelCarrera")->text(), QStringLiteral("Carrera: "));
+    QCOMPARE(etiqueta(ventana, "labelIntereses")->text(), QStringLiteral("Intereses: "));
+    QVERIFY(!boton(ventana, "botonLike")->isEnabled());
+    QVERIFY(!boton(ventana, "botonDislike")->isEnabled());
+
+    // Whatever still reaches the window leaves it calm.
+    QMetaObject::invokeMethod(&ventana, "manejarLike");
+    QMetaObject::invokeMethod(&ventana, "manejarDislike");
+    ventana.resize(600, 800);
+    QTest::qWait(50);
+    QCOMPARE(ventana.indiceMostrado(), 0);
+    QCOMPARE(imagen->text(), QStringLiteral("No hay perfiles disponibles"));
+    QVERIFY(modales.cajas.isEmpty());
+}
+
+void TestMainWindow::recorreElCiclo()
+{
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    const QList<Usuario> &usuarios = ventana.listaUsuarios();
+    QCOMPARE(usuarios.size(), 10);
+
+    for (int paso = 1; paso <= 9; ++paso) {
+        QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+        QCOMPARE(ventana.indiceMostrado(), paso);
+        QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(paso).nombre());
+        QCOMPARE(etiqueta(ventana, "labelCarrera")->text(), "Carrera: " + usuarios.at(paso).carrera());
+        QCOMPARE(etiqueta(ventana, "labelIntereses")->text(),
+                 "Intereses: " + usuarios.at(paso).textoIntereses());
+        const QString edad = QString::number(usuarios.at(paso).edad());
+        for (const char *nombre : {"labelNombre", "labelCarrera", "labelIntereses"})
+            QVERIFY(!etiqueta(ventana, nombre)->text().contains(edad));
+    }
+    QVERIFY(modales.cajas.isEmpty());
+
+    QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+    QCOMPARE(modales.titulos(), QStringList{"Fin"});
+    QCOMPARE(modales.textos(), QStringList{"¡No hay más usuarios disponibles!"});
+    QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
+    QCOMPARE(ventana.indiceMostrado(), 0);
+    QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(0).nombre());
+    QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
+}
+
+void TestMainWindow::unSoloPerfil()
+{
+    const QString ruta = archivoPerfiles("Ana Ruiz,Medicina,21,1,\"Piano\",:/imagenes/usuario2.jpg\r\n");
+    RespondedorModales modales;
+    MainWindow ventana(ruta);
+    for (int vez = 1; vez <= 3; ++vez) {
+        QTest::mouseClick(boton(ventana, vez % 2 ? "botonDislike" : "botonLike"), Qt::LeftButton);
+        QCOMPARE(modales.cajas.size(), vez);
+        QCOMPARE(modales.cajas.last().titulo, QStringLiteral("Fin"));
+        QCOMPARE(ventana.indiceMostrado(), 0);
+        QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Ana Ruiz"));
+    }
+}
+
+void TestMainWindow::fotoFaltanteYSiguiente()
+{
+    const QString ruta = archivoPerfiles("Ana,Med,21,0,\"\",:/imagenes/usuario9.jpg\r\n"
+                                         "Eva,Der,22,0,\"\",\r\n"
+                                         "Luz,Arq,23,0,\"Cine\",:/imagenes/usuario3.jpg\r\n");
+    CapturaLog log;
+    MainWindow ventana(ruta);
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+
+    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+    QCOMPARE(imagen->alignment(), Qt::Alignment(Qt::AlignCenter));
+    QVERIFY(imagen->pixmap().isNull());
+    QCOMPARE(etiqueta(ventana, "labelIntereses")->text(), QStringLiteral("Intereses: "));
+
+    QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+
+    QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+    QVERIFY(imagen->text().isEmpty());
+    QVERIFY(!imagen->pixmap().isNull());
+
+    // One message for the missing photo, none for the row without a photo path.
+    QCOMPARE(log.mensajes(), QStringList{"No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\""});
+}
+
+void TestMainWindow::fotoAjustadaALaCaja_data()
+{
+    QTest::addColumn<QSize>("original");
+    QTest::addColumn<QSize>("mostrada");
+    QTest::newRow("wide, reduced") << QSize(500, 300) << QSize(250, 150);
+    QTest::newRow("tall, reduced") << QSize(300, 600) << QSize(125, 250);
+    QTest::newRow("small, enlarged") << QSize(100, 50) << QSize(250, 125);
+}
+
+void TestMainWindow::fotoAjustadaALaCaja()
+{
+    QFETCH(QSize, original);
+    QFETCH(QSize, mostrada);
+    QImage foto(original, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    const QString rutaFoto = m_dir->filePath("foto.png");
+    QVERIFY(foto.save(rutaFoto));
+
+    MainWindow ventana(archivoPerfiles("Ana,Med,21,0,x," + rutaFoto.toUtf8() + "\r\n"));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    const QPixmap mostrado = etiqueta(ventana, "labelImagen")->pixmap();
+    QCOMPARE(mostrado.size(), mostrada);
+    QCOMPARE(ventana.listaUsuarios().first().foto().size(), original);
+}
+
+void TestMainWindow::redimensionarRellena()
+{
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+    QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    const qint64 antes = imagen->pixmap().cacheKey();
+    etiqueta(ventana, "labelNombre")->clear();
+    ventana.resize(640, 820);
+    QTRY_COMPARE(etiqueta(ventana, "labelNombre")->text(),
+                 "Nombre: " + ventana.listaUsuarios().at(2).nombre());
+    QCOMPARE(ventana.indiceMostrado(), 2);
+    QVERIFY(imagen->pixmap().cacheKey() != antes);
+    QCOMPARE(imagen->size(), QSize(250, 250));
+    QVERIFY(modales.cajas.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

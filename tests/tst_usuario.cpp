@@ -1,0 +1,125 @@
+#include "usuario.h"
+
+#include "apoyo.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestUsuario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fotosDelPaquete_data();
+    void fotosDelPaquete();
+    void fotoQueNoCarga_data();
+    void fotoQueNoCarga();
+    void sinImagenNoAvisa();
+    void textoIntereses_data();
+    void textoIntereses();
+    void copiaIndependiente();
+};
+
+void TestUsuario::fotosDelPaquete_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("usuario1") << ":/imagenes/usuario1.jpg" << QSize(214, 207);
+    QTest::newRow("usuario2") << ":/imagenes/usuario2.jpg" << QSize(210, 210);
+    QTest::newRow("usuario3") << ":/imagenes/usuario3.jpg" << QSize(212, 211);
+    QTest::newRow("usuario4") << ":/imagenes/usuario4.jpg" << QSize(203, 210);
+    QTest::newRow("usuario5") << ":/imagenes/usuario5.jpg" << QSize(212, 209);
+    QTest::newRow("usuario6") << ":/imagenes/usuario6.jpg" << QSize(204, 209);
+}
+
+void TestUsuario::fotosDelPaquete()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QSize, tamano);
+    CapturaLog log;
+    const Usuario usuario("Ana", "Medicina", 21, true, ruta);
+    QVERIFY(!usuario.foto().isNull());
+    QCOMPARE(usuario.foto().size(), tamano);
+    QCOMPARE(usuario.imagen(), ruta);
+    QVERIFY(log.mensajes().isEmpty());
+}
+
+void TestUsuario::fotoQueNoCarga_data()
+{
+    QTest::addColumn<QString>("nombreArchivo");
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::newRow("missing resource") << ":/imagenes/usuario7.jpg" << QByteArray();
+    QTest::newRow("missing file") << "no-existe.jpg" << QByteArray();
+    QTest::newRow("text named .jpg") << "texto.jpg" << QByteArray("no soy una foto\n");
+    QTest::newRow("path with a quote") << "mi \"foto\".jpg" << QByteArray("x");
+}
+
+void TestUsuario::fotoQueNoCarga()
+{
+    QFETCH(QString, nombreArchivo);
+    QFETCH(QByteArray, contenido);
+
+    QTemporaryDir dir;
+    QString ruta = nombreArchivo;
+    if (!contenido.isEmpty()) {
+        ruta = dir.filePath(nombreArchivo);
+        escribirArchivo(ruta, contenido);
+    }
+
+    CapturaLog log;
+    const Usuario usuario("Ana", "Medicina", 21, true, ruta);
+    QVERIFY(usuario.foto().isNull());
+    QCOMPARE(usuario.imagen(), ruta);
+
+    QString citada = ruta;
+    citada.replace(u'"', QStringLiteral("\\\""));
+    QCOMPARE(log.mensajes(), QStringList{"No se pudo cargar la imagen: \"" + citada + '"'});
+}
+
+void TestUsuario::sinImagenNoAvisa()
+{
+    CapturaLog log;
+    const Usuario usuario("Ana", "Medicina", 21, true, QString());
+    QVERIFY(usuario.foto().isNull());
+    QVERIFY(log.mensajes().isEmpty());
+}
+
+void TestUsuario::textoIntereses_data()
+{
+    QTest::addColumn<QStringList>("intereses");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("none") << QStringList() << "";
+    QTest::newRow("one, unchanged") << QStringList{" Cine "} << " Cine ";
+    QTest::newRow("three") << QStringList{"Debate", "Literatura", "Historia"}
+                           << "Debate, Literatura, Historia";
+    QTest::newRow("empty entry keeps its separators") << QStringList{"a", "", "b"} << "a, , b";
+}
+
+void TestUsuario::textoIntereses()
+{
+    QFETCH(QStringList, intereses);
+    QFETCH(QString, texto);
+    Usuario usuario("Ana", "Medicina", 21, false, QString());
+    for (const QString &interes : intereses)
+        usuario.agregarInteres(interes);
+    QCOMPARE(usuario.intereses(), intereses);
+    QCOMPARE(usuario.textoIntereses(), texto);
+}
+
+void TestUsuario::copiaIndependiente()
+{
+    std::optional<Usuario> original(std::in_place, "Ana Ruiz", "Medicina", 21, true,
+                                    ":/imagenes/usuario2.jpg");
+    original->agregarInteres("Piano");
+    const Usuario copia = *original;
+    original.reset();
+    QCOMPARE(copia.nombre(), QStringLiteral("Ana Ruiz"));
+    QCOMPARE(copia.carrera(), QStringLiteral("Medicina"));
+    QCOMPARE(copia.edad(), 21);
+    QVERIFY(copia.dioLike());
+    QCOMPARE(copia.textoIntereses(), QStringLiteral("Piano"));
+    QCOMPARE(copia.foto().size(), QSize(210, 210));
+}
+
+QTEST_MAIN(TestUsuario)
+#include "tst_usuario.moc"
