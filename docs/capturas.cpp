@@ -64,5 +64,14 @@ int main(int argc, char *argv[])
     esperar(500);
     capturar(QStringLiteral("ventana-principal.png"), {&ventana});
 
+    // The third sample profile has already liked the own user.
+    auto *dislike = ventana.findChild<QPushButton *>(QStringLiteral("botonDislike"));
+    auto *like = ventana.findChild<QPushButton *>(QStringLiteral("botonLike"));
+    dislike->click();
+    dislike->click();
+    esperar(200);
+    capturarCaja(QStringLiteral("match.png"), &ventana, [&] { like->click(); });
+    esperar(200);
+
     return 0;
 }

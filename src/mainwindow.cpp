@@ -106,20 +106,58 @@ void MainWindow::conectarBotones()
 {
     connect(ui->botonLike, &QPushButton::clicked, this, &MainWindow::manejarLike);
     connect(ui->botonDislike, &QPushButton::clicked, this, &MainWindow::manejarDislike);
+    connect(ui->btnVerMatches, &QPushButton::clicked, this, &MainWindow::mostrarListaMatches);
 }
 
+// The like is recorded and any match announced while the liked profile is
+// still on the card; the next profile comes only after the match box.
 void MainWindow::manejarLike()
 {
     if (indiceActual >= usuarios.size())
         return;
+    if (indiceActual != indiceUsuarioPropio) {
+        likesDados.append(indiceActual);
+        verificarMatch(indiceActual);
+    }
     ++indiceActual;
     mostrarUsuarioActual();
 }
 
+// Withdraws every like of the profile on the card; a match stays.
 void MainWindow::manejarDislike()
 {
-    if (usuarios.isEmpty())
-        return;
+    if (indiceActual != indiceUsuarioPropio)
+        likesDados.removeAll(indiceActual);
     ++indiceActual;
     mostrarUsuarioActual();
+}
+
+void MainWindow::verificarMatch(int indice)
+{
+    if (indice == indiceUsuarioPropio || !usuarios.at(indice).dioLike()
+        || !likesDados.contains(indice))
+        return;
+    for (const Match &match : std::as_const(matches)) {
+        if (match.usuario2 == indice)
+            return;
+    }
+
+    matches.append(Match{indiceUsuarioPropio, indice});
+    QMessageBox::information(this, QStringLiteral("¡Match!"),
+                             QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()));
+    actualizarBotonMatches();
+}
+
+void MainWindow::actualizarBotonMatches()
+{
+    ui->btnVerMatches->setText(QStringLiteral("Ver Matches (%1)").arg(matches.size()));
+}
+
+void MainWindow::mostrarListaMatches()
+{
+}
+
+void MainWindow::abrirChatConUsuario(int index)
+{
+    Q_UNUSED(index);
 }

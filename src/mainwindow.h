@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "match.h"
 #include "usuario.h"
 
 #include <QList>
@@ -28,6 +29,8 @@ public:
     static QString rutaArchivoPerfiles();
 
     const QList<Usuario> &listaUsuarios() const { return usuarios; }
+    const QList<Match> &listaMatches() const { return matches; }
+    const QList<int> &listaLikes() const { return likesDados; }
     int indiceMostrado() const { return indiceActual; }
 
 protected:
@@ -36,16 +39,22 @@ protected:
 private slots:
     void manejarLike();
     void manejarDislike();
+    void mostrarListaMatches();
+    void abrirChatConUsuario(int index);
 
 private:
     void cargarUsuarios(const QString &ruta);
     void mostrarUsuarioActual();
     void mostrarSinPerfiles();
     void conectarBotones();
+    void verificarMatch(int indice);
+    void actualizarBotonMatches();
 
     int indiceUsuarioPropio = 0;
     Ui::MainWindow *ui;
     QList<Usuario> usuarios;
+    QList<Match> matches;
+    QList<int> likesDados;
     int indiceActual = 0;
 };
 

@@ -55,6 +55,8 @@ void RespondedorModales::revisar()
             vista.otrasVisibles << ventana->objectName();
     }
     cajas.append(vista);
+    if (alVerCaja)
+        alVerCaja(vista);
     const QList<QAbstractButton *> botones = caja->buttons();
     if (!botones.isEmpty())
         botones.first()->click();

@@ -31,6 +31,8 @@ public:
     ~RespondedorModales() override;
 
     QList<CajaVista> cajas;
+    // Runs while a message box is still open, before Ok is pressed.
+    std::function<void(const CajaVista &)> alVerCaja;
     std::function<void(QWidget *)> alAbrirDialogo;
 
     QStringList titulos() const;
