@@ -1,10 +1,15 @@
 // Takes the README's pictures of the real windows. Run it through
 // scripts/capturas, which starts it under Xvfb; it writes PNG files into the
 // folder given as its argument.
+#include "chatwindow.h"
+#include "conversacion.h"
 #include "mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -72,6 +77,58 @@ int main(int argc, char *argv[])
     esperar(200);
     capturarCaja(QStringLiteral("match.png"), &ventana, [&] { like->click(); });
     esperar(200);
+    // And the next one too, for a list of two.
+    QTimer::singleShot(300, [] {
+        if (auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            caja->buttons().first()->click();
+    });
+    like->click();
+    esperar(200);
 
+    // An earlier conversation with her, as the conversation file keeps it.
+    const QList<Usuario> &usuarios = ventana.listaUsuarios();
+    QFile archivo(nombreArchivoChat(usuarios.at(0).nombre(), usuarios.at(2).nombre()));
+    if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QDateTime ayer = QDateTime(QDate::currentDate().addDays(-1), QTime(21, 4));
+        archivo.write(lineaConversacion(false, ayer, "¡Hola! Vi que también te gusta el debate").toUtf8());
+        archivo.write(lineaConversacion(true, ayer.addSecs(120), "¡Sí! ¿Vienes al club del jueves?").toUtf8());
+        archivo.write(lineaConversacion(false, ayer.addSecs(180), "Claro, allí nos vemos.\nLlevo los apuntes").toUtf8());
+        archivo.close();
+    }
+
+    // The matches list, then a click on the match.
+    auto *verMatches = ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches"));
+    auto elegirMatch = [&](bool tomarCaptura) {
+        QTimer::singleShot(400, [&, tomarCaptura] {
+            QWidget *dialogo = QApplication::activeModalWidget();
+            auto *lista = dialogo ? dialogo->findChild<QListWidget *>() : nullptr;
+            if (!lista)
+                return;
+            if (tomarCaptura)
+                capturar(QStringLiteral("lista-matches.png"), {&ventana, dialogo});
+            emit lista->itemClicked(lista->item(0));
+        });
+        verMatches->click();
+        esperar(300);
+        const auto chats = ventana.findChildren<ChatWindow *>();
+        return chats.isEmpty() ? nullptr : chats.last();
+    };
+
+    ChatWindow *chat = elegirMatch(true);
+    if (!chat)
+        return 1;
+    chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje"))
+            ->setPlainText(QStringLiteral("¿Quedamos a las seis en la biblioteca?"));
+    chat->findChild<QPushButton *>(QStringLiteral("btnEnviar"))->click();
+    chat->close();
+    esperar(200);
+
+    // Opened again, the chat shows the whole conversation.
+    chat = elegirMatch(false);
+    if (!chat)
+        return 1;
+    chat->move(ventana.frameGeometry().right() + 10, 0);
+    esperar(500);
+    capturar(QStringLiteral("chat.png"), {chat});
     return 0;
 }

@@ -1,11 +1,15 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "chatwindow.h"
 #include "perfilcsv.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(rutaArchivoPerfiles(), parent)
@@ -155,9 +159,38 @@ void MainWindow::actualizarBotonMatches()
 
 void MainWindow::mostrarListaMatches()
 {
+    if (matches.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Matches"),
+                                 QStringLiteral("Aún no tienes matches"));
+        return;
+    }
+
+    QDialog dialogo(this);
+    dialogo.setWindowTitle(QStringLiteral("Tus Matches"));
+    dialogo.resize(300, 400);
+    auto *layout = new QVBoxLayout(&dialogo);
+    auto *lista = new QListWidget(&dialogo);
+    for (int i = 0; i < matches.size(); ++i) {
+        auto *item = new QListWidgetItem(usuarios.at(matches.at(i).usuario2).nombre(), lista);
+        // Entries are told apart by their match, never by their text.
+        item->setData(Qt::UserRole, i);
+    }
+    // Only a mouse click opens a chat; activating an entry from the keyboard does not.
+    connect(lista, &QListWidget::itemClicked, lista, [this, &dialogo](QListWidgetItem *item) {
+        const int posicion = item->data(Qt::UserRole).toInt();
+        dialogo.close();
+        abrirChatConUsuario(posicion);
+    }, Qt::DirectConnection);
+    layout->addWidget(lista);
+    dialogo.exec();
 }
 
 void MainWindow::abrirChatConUsuario(int index)
 {
-    Q_UNUSED(index);
+    if (index < 0 || index >= matches.size())
+        return;
+    const Match &match = matches.at(index);
+    auto *chat = new ChatWindow(&usuarios.at(match.usuario1), &usuarios.at(match.usuario2), this);
+    chat->setAttribute(Qt::WA_DeleteOnClose);
+    chat->show();
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -41,7 +42,7 @@ public:
 private:
     void revisar();
     QTimer m_timer;
-    QWidget *m_ultimoDialogo = nullptr;
+    QPointer<QWidget> m_ultimoDialogo;
 };
 
 // Collects every message written to Qt's log while it lives.

@@ -1,0 +1,38 @@
+#ifndef CONVERSACION_H
+#define CONVERSACION_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The conversation file of a pair: one message per line, "MARK|time|text",
+// where the text may itself hold "|" or line breaks.
+
+// One stored message. `hora` is invalid when the line's time stamp is not one.
+struct MensajeGuardado
+{
+    bool esPropio = false;
+    QDateTime hora;
+    QString texto;
+};
+
+// A student's part of a conversation file name: the name lower-cased, with
+// spaces, slashes and backslashes turned into "_", so the file always stays in
+// the working directory.
+QString claveNombre(const QString &nombre);
+
+// "chat_<smaller key>_<greater key>.txt": the same file whichever of the two
+// students is the own user.
+QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro);
+
+// The line stored for one message, line end included.
+QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto);
+
+// Every message of a conversation file, in file order. A line is split at its
+// first two "|" only; a line with fewer continues the text of the message
+// before it (a message written over several lines) and is dropped when no
+// message came before it.
+QList<MensajeGuardado> leerConversacion(const QByteArray &contenido);
+
+#endif

@@ -1,0 +1,377 @@
+#include "chatwindow.h"
+#include "ui_chatwindow.h"
+
+#include "apoyo.h"
+#include "conversacion.h"
+#include "usuario.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+QTextEdit *texto(const QWidget &ventana, const char *nombre)
+{
+    return ventana.findChild<QTextEdit *>(QString::fromLatin1(nombre));
+}
+
+void escribirYEnviar(const QWidget &ventana, const QString &mensaje)
+{
+    texto(ventana, "txtMensaje")->setPlainText(mensaje);
+    QTest::mouseClick(ventana.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
+}
+
+QList<MensajeGuardado> leerConversacionDe(const QString &ruta)
+{
+    return leerConversacion(leerArchivo(ruta));
+}
+
+// The transcript's lines. Where the expected line says "[hh:mm]", the line must
+// show the current time there (or that of the minute before, should the clock
+// have turned meanwhile), which is then written as "[hh:mm]".
+QStringList lineas(const QWidget &ventana, const QStringList &esperadas = {})
+{
+    QString plano = texto(ventana, "txtChat")->toPlainText();
+    plano.replace(QChar::LineSeparator, u'\n');
+    QStringList lista = plano.split(u'\n');
+    const QTime ahora = QTime::currentTime();
+    const QStringList horas{"[" + ahora.toString("hh:mm") + "]",
+                            "[" + ahora.addSecs(-60).toString("hh:mm") + "]"};
+    for (int i = 0; i < lista.size(); ++i) {
+        const bool esperaAhora = esperadas.isEmpty() || (i < esperadas.size() && esperadas[i].startsWith("[hh:mm]"));
+        for (const QString &hora : horas) {
+            if (esperaAhora && lista[i].startsWith(hora)) {
+                lista[i].replace(0, hora.size(), QStringLiteral("[hh:mm]"));
+                break;
+            }
+        }
+    }
+    return lista;
+}
+
+// The colour of each paragraph of the transcript, in order.
+QStringList colores(const QWidget &ventana)
+{
+    QStringList lista;
+    for (QTextBlock bloque = texto(ventana, "txtChat")->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
+        if (bloque.text().isEmpty())
+            continue;
+        lista << bloque.begin().fragment().charFormat().foreground().color().name();
+    }
+    return lista;
+}
+
+// The font weight of the transcript's fragment that reads `trozo`.
+int pesoDe(const QWidget &ventana, const QString &trozo)
+{
+    for (QTextBlock bloque = texto(ventana, "txtChat")->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
+        for (auto it = bloque.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text() == trozo)
+                return it.fragment().charFormat().fontWeight();
+        }
+    }
+    return -1;
+}
+
+const QString azul = QColor(QStringLiteral("blue")).name();
+const QString verde = QColor(QStringLiteral("green")).name();
+}
+
+class TestChatWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void formulario();
+    void formularioConservaNombre();
+    void cabecera_data();
+    void cabecera();
+    void enviar_data();
+    void enviar();
+    void mensajeVacioSeIgnora();
+    void primerMensajeCreaElArchivo();
+    void historial();
+    void historialConSignosEnElNombre();
+    void guardadoQueFalla_data();
+    void guardadoQueFalla();
+    void lineaRotaNoSePega();
+    void dosVentanasDeUnPar();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previo;
+    Usuario yo{QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString()};
+    Usuario ana{QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString()};
+};
+
+void TestChatWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previo = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestChatWindow::cleanup()
+{
+    QDir::setCurrent(m_previo);
+    m_dir.reset();
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        QVERIFY2(!ventana->isVisible(), qPrintable(ventana->objectName()));
+}
+
+void TestChatWindow::formulario()
+{
+    QDialog dialogo;
+    Ui::ChatWindow ui;
+    ui.setupUi(&dialogo);
+    QCOMPARE(dialogo.objectName(), QStringLiteral("ChatWindow"));
+    QCOMPARE(dialogo.size(), QSize(500, 400));
+    QCOMPARE(dialogo.windowTitle(), QStringLiteral("Chat"));
+    QVERIFY(dialogo.styleSheet().isEmpty());
+    QCOMPARE(dialogo.layout(), ui.verticalLayout);
+    QCOMPARE(ui.verticalLayout->count(), 4);
+    QCOMPARE(ui.verticalLayout->itemAt(0)->widget(), ui.labelNombre);
+    QCOMPARE(ui.verticalLayout->itemAt(1)->widget(), ui.labelCarrera);
+    QCOMPARE(ui.verticalLayout->itemAt(2)->widget(), ui.txtChat);
+    QCOMPARE(ui.verticalLayout->itemAt(3)->layout(), ui.horizontalLayout);
+    QCOMPARE(ui.horizontalLayout->itemAt(0)->widget(), ui.txtMensaje);
+    QCOMPARE(ui.horizontalLayout->itemAt(1)->widget(), ui.btnEnviar);
+
+    QCOMPARE(ui.labelNombre->styleSheet(), QStringLiteral("font-weight: bold; font-size: 14pt;"));
+    QVERIFY(ui.labelNombre->text().isEmpty());
+    QVERIFY(ui.labelCarrera->text().isEmpty());
+    QVERIFY(ui.labelCarrera->styleSheet().isEmpty());
+    QVERIFY(ui.txtChat->isReadOnly());
+    QVERIFY(!ui.txtMensaje->isReadOnly());
+    QVERIFY(ui.txtChat->toPlainText().isEmpty());
+    QCOMPARE(ui.txtChat->document()->defaultFont().family(), QFont().family());
+    QCOMPARE(ui.txtChat->document()->blockCount(), 1);
+    QCOMPARE(ui.txtChat->document()->begin().charFormat().fontFamilies().toStringList(),
+             QStringList{"MS Shell Dlg 2"});
+    QCOMPARE(ui.txtMensaje->maximumSize(), QSize(16777215, 80));
+    QCOMPARE(ui.btnEnviar->minimumSize(), QSize(0, 80));
+    QCOMPARE(ui.btnEnviar->text(), QStringLiteral("Enviar"));
+
+    // Whatever the size, the field stays low and the button tall.
+    for (const QSize tamano : {QSize(500, 400), QSize(900, 900), QSize(320, 260)}) {
+        dialogo.resize(tamano);
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
+        QTRY_COMPARE(dialogo.size(), tamano);
+        QVERIFY(ui.txtMensaje->height() <= 80);
+        QVERIFY(ui.btnEnviar->height() >= 80);
+        QVERIFY(ui.txtMensaje->width() > ui.btnEnviar->width());
+    }
+    dialogo.hide();
+}
+
+void TestChatWindow::formularioConservaNombre()
+{
+    QDialog dialogo;
+    dialogo.setObjectName("otro");
+    Ui::ChatWindow ui;
+    ui.setupUi(&dialogo);
+    QCOMPARE(dialogo.objectName(), QStringLiteral("otro"));
+    QCOMPARE(ui.btnEnviar->text(), QStringLiteral("Enviar"));
+}
+
+void TestChatWindow::cabecera_data()
+{
+    QTest::addColumn<QString>("carrera");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::newRow("with a degree") << "Medicina" << "Carrera: Medicina";
+    QTest::newRow("empty degree") << "" << "Carrera: ";
+}
+
+void TestChatWindow::cabecera()
+{
+    QFETCH(QString, carrera);
+    QFETCH(QString, etiqueta);
+    const Usuario otra(QStringLiteral("Ana Ruiz"), carrera, 21, true, QString());
+    ChatWindow chat(&yo, &otra);
+    QCOMPARE(chat.windowTitle(), QStringLiteral("Chat con Ana Ruiz"));
+    QCOMPARE(chat.size(), QSize(500, 400));
+    QCOMPARE(chat.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Chat con: Ana Ruiz"));
+    QCOMPARE(chat.findChild<QLabel *>("labelCarrera")->text(), etiqueta);
+    QCOMPARE(chat.archivo(), QStringLiteral("chat_ana_ruiz_bb_cc.txt"));
+    QVERIFY(texto(chat, "txtChat")->toPlainText().isEmpty());
+}
+
+void TestChatWindow::enviar_data()
+{
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QStringList>("mostrado");
+    QTest::addColumn<QString>("guardado");
+
+    QTest::newRow("blanks around are trimmed") << "  hola  " << QStringList{"[hh:mm] Tú: hola"} << "hola";
+    QTest::newRow("line breaks show") << "\n uno\ndos \n" << QStringList{"[hh:mm] Tú: uno", "dos"}
+                                      << "uno\ndos";
+    QTest::newRow("markup is rendered, stored as typed")
+            << "<b>negrita</b> y más" << QStringList{"[hh:mm] Tú: negrita y más"} << "<b>negrita</b> y más";
+    QTest::newRow("percent signs shown as written") << "100% %1 %3"
+                                                    << QStringList{"[hh:mm] Tú: 100% %1 %3"} << "100% %1 %3";
+    QTest::newRow("pipes") << "a|b" << QStringList{"[hh:mm] Tú: a|b"} << "a|b";
+}
+
+void TestChatWindow::enviar()
+{
+    QFETCH(QString, escrito);
+    QFETCH(QStringList, mostrado);
+    QFETCH(QString, guardado);
+
+    ChatWindow chat(&yo, &ana);
+    escribirYEnviar(chat, escrito);
+
+    QCOMPARE(lineas(chat), mostrado);
+    QCOMPARE(colores(chat), QStringList{azul});
+    QVERIFY(texto(chat, "txtMensaje")->toPlainText().isEmpty());
+
+    const QList<MensajeGuardado> enArchivo = leerConversacionDe(chat.archivo());
+    QCOMPARE(enArchivo.size(), 1);
+    QCOMPARE(enArchivo.first().texto, guardado);
+    QVERIFY(enArchivo.first().esPropio);
+
+    if (escrito.startsWith(u'<'))
+        QCOMPARE(pesoDe(chat, QStringLiteral("negrita")), int(QFont::Bold));
+}
+
+void TestChatWindow::mensajeVacioSeIgnora()
+{
+    ChatWindow chat(&yo, &ana);
+    escribirYEnviar(chat, QStringLiteral("  \n\t \n "));
+    QVERIFY(texto(chat, "txtChat")->toPlainText().isEmpty());
+    QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("  \n\t \n "));
+    QVERIFY(!QFile::exists(chat.archivo()));
+}
+
+void TestChatWindow::primerMensajeCreaElArchivo()
+{
+    ChatWindow chat(&yo, &ana);
+    QCOMPARE(chat.archivo(), QStringLiteral("chat_aa_dd_bb_cc.txt"));
+    QVERIFY(!QFile::exists(chat.archivo()));
+    escribirYEnviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
+
+    const QByteArray contenido = leerArchivo(chat.archivo());
+    static const QRegularExpression forma(
+            QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|Hola, ¿cómo estás\\?\\n$"));
+    QVERIFY2(forma.match(QString::fromUtf8(contenido)).hasMatch(), contenido.constData());
+    QVERIFY(!contenido.startsWith("\xEF\xBB\xBF"));
+    const QDateTime hora = QDateTime::fromString(QString::fromUtf8(contenido.mid(3, 19)), Qt::ISODate);
+    QVERIFY(qAbs(hora.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void TestChatWindow::historial()
+{
+    escribirArchivo("chat_aa_dd_bb_cc.txt",
+                    "YO|2024-03-05T09:07:41|hola\r\n"
+                    "OTRO|2024-03-05T21:15:00|¿qué tal?\r\n"
+                    "basura antes\r\n"
+                    "yo|2024-03-05T21:16:00|en minúsculas es la otra persona\r\n"
+                    "YO|2024-03-05T21:17:00|uno|dos\r\n"
+                    "YO|2024-03-05T21:18:00|primera línea\r\n"
+                    "segunda línea\r\n"
+                    "YO||\r\n"
+                    "OTRO|no es una hora|<i>cursiva</i>\r\n");
+    ChatWindow chat(&yo, &ana);
+    QStringList esperadas{"[09:07] Tú: hola",
+                          "[21:15] Aa Dd: ¿qué tal?",
+                          "basura antes",
+                          "[21:16] Aa Dd: en minúsculas es la otra persona",
+                          "[21:17] Tú: uno|dos",
+                          "[21:18] Tú: primera línea",
+                          "segunda línea",
+                          "[hh:mm] Tú: ",
+                          "[hh:mm] Aa Dd: cursiva"};
+    QCOMPARE(lineas(chat, esperadas), esperadas);
+    QCOMPARE(colores(chat), (QStringList{azul, verde, verde, azul, azul, azul, verde}));
+
+    // The other side opens the same file: the name does not depend on who is who.
+    ChatWindow alReves(&ana, &yo);
+    QCOMPARE(alReves.archivo(), chat.archivo());
+}
+
+void TestChatWindow::historialConSignosEnElNombre()
+{
+    const Usuario raro(QStringLiteral("Ana %1 %3"), QStringLiteral("X"), 20, true, QString());
+    ChatWindow primero(&yo, &raro);
+    escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|hola %2\n");
+    ChatWindow chat(&yo, &raro);
+    QCOMPARE(lineas(chat, {"[10:00] Ana %1 %3: hola %2"}), QStringList{"[10:00] Ana %1 %3: hola %2"});
+}
+
+void TestChatWindow::guardadoQueFalla_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("cannot be opened") << "directory";
+    QTest::newRow("write fails") << "full disk";
+}
+
+void TestChatWindow::guardadoQueFalla()
+{
+    QFETCH(QString, causa);
+    ChatWindow chat(&yo, &ana);
+    chat.setObjectName("chat");
+    if (causa == u"directory") {
+        QVERIFY(QDir().mkdir(chat.archivo()));
+    } else {
+        if (!QFile::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        QVERIFY(QFile::link("/dev/full", chat.archivo()));
+    }
+
+    RespondedorModales modales;
+    escribirYEnviar(chat, QStringLiteral("no se pierde de vista"));
+    QCOMPARE(modales.cajas.size(), 1);
+    QCOMPARE(modales.cajas.first().titulo, QStringLiteral("Error"));
+    QCOMPARE(modales.cajas.first().texto,
+             QStringLiteral("No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt"));
+    QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
+    QCOMPARE(lineas(chat), QStringList{"[hh:mm] Tú: no se pierde de vista"});
+}
+
+void TestChatWindow::lineaRotaNoSePega()
+{
+    escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|a medio escri");
+    ChatWindow chat(&yo, &ana);
+    QCOMPARE(lineas(chat, {"[09:07] Tú: a medio escri"}), QStringList{"[09:07] Tú: a medio escri"});
+    escribirYEnviar(chat, QStringLiteral("siguiente"));
+    const QByteArray contenido = leerArchivo(chat.archivo());
+    QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri\nYO|"), contenido.constData());
+    QVERIFY(contenido.endsWith("|siguiente\n"));
+    QCOMPARE(contenido.count('\n'), 2);
+}
+
+void TestChatWindow::dosVentanasDeUnPar()
+{
+    escribirArchivo("chat_aa_dd_bb_cc.txt", "OTRO|2024-03-05T09:00:00|antes\n");
+    ChatWindow una(&yo, &ana);
+    ChatWindow otra(&yo, &ana);
+    for (int i = 0; i < 6; ++i)
+        escribirYEnviar(i % 2 ? otra : una, QStringLiteral("mensaje %1").arg(i));
+
+    QStringList textos;
+    for (const MensajeGuardado &mensaje : leerConversacionDe(una.archivo()))
+        textos << mensaje.texto;
+    QCOMPARE(textos, (QStringList{"antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3",
+                                  "mensaje 4", "mensaje 5"}));
+    // Each window shows the history as it was when it opened, then its own messages.
+    const QStringList enUna{"[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 0", "[hh:mm] Tú: mensaje 2",
+                            "[hh:mm] Tú: mensaje 4"};
+    const QStringList enOtra{"[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 1", "[hh:mm] Tú: mensaje 3",
+                             "[hh:mm] Tú: mensaje 5"};
+    QCOMPARE(lineas(una, enUna), enUna);
+    QCOMPARE(lineas(otra, enOtra), enOtra);
+}
+
+QTEST_MAIN(TestChatWindow)
+#include "tst_chatwindow.moc"

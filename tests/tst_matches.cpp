@@ -1,0 +1,276 @@
+#include "chatwindow.h"
+#include "mainwindow.h"
+
+#include "apoyo.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+void clic(const QWidget &ventana, const char *nombre)
+{
+    QTest::mouseClick(ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
+}
+
+void clicEnEntrada(QListWidget *lista, int fila)
+{
+    const QRect zona = lista->visualItemRect(lista->item(fila));
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, zona.center());
+}
+
+QList<ChatWindow *> chats(const QWidget &ventana)
+{
+    return ventana.findChildren<ChatWindow *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// What the matches list showed: each entry's text and its match position.
+struct ListaVista
+{
+    QString titulo;
+    QSize tamano;
+    QWidget *padre = nullptr;
+    QStringList nombres;
+    QList<int> posiciones;
+};
+}
+
+class TestMatches : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sinMatches();
+    void entradasEnOrdenDeMatch();
+    void clicAbreElChat_data();
+    void clicAbreElChat();
+    void tecladoNoAbre();
+    void dosVentanasDelMismoPar();
+    void posicionFueraDeRango_data();
+    void posicionFueraDeRango();
+    void cerrarLaPrincipalCierraLosChats();
+
+private:
+    // Own user, then three students who liked the own user (two of the same name), then one who did not.
+    std::unique_ptr<MainWindow> ventanaConMatches();
+    void abrirLista(MainWindow &ventana, RespondedorModales &modales,
+                    const std::function<void(QDialog *, QListWidget *)> &accion);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previo;
+};
+
+void TestMatches::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previo = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestMatches::cleanup()
+{
+    QDir::setCurrent(m_previo);
+    m_dir.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                                [](QWidget *w) { return w->isVisible(); }));
+}
+
+std::unique_ptr<MainWindow> TestMatches::ventanaConMatches()
+{
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, "cabecera\n"
+                          "Yo Mismo,Informática,22,0,x,\n"
+                          "Ana Ruiz,Medicina,21,1,x,\n"
+                          "Eva Sol,Arquitectura,20,1,x,\n"
+                          "Ana Ruiz,Derecho,23,1,x,\n"
+                          "Luz Mar,Biología,24,0,x,\n");
+    auto ventana = std::make_unique<MainWindow>(ruta);
+    ventana->show();
+    // First cycle: Eva, then the second Ana; the first Ana only in the second cycle.
+    for (const char *boton : {"botonDislike", "botonDislike", "botonLike", "botonLike", "botonDislike",
+                              "botonDislike", "botonLike"})
+        clic(*ventana, boton);
+    return ventana;
+}
+
+void TestMatches::abrirLista(MainWindow &ventana, RespondedorModales &modales,
+                             const std::function<void(QDialog *, QListWidget *)> &accion)
+{
+    bool visto = false;
+    modales.alAbrirDialogo = [&](QWidget *modal) {
+        auto *dialogo = qobject_cast<QDialog *>(modal);
+        QVERIFY(dialogo);
+        visto = true;
+        accion(dialogo, dialogo->findChild<QListWidget *>());
+    };
+    clic(ventana, "btnVerMatches");
+    QVERIFY(visto);
+    modales.alAbrirDialogo = nullptr;
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMatches::sinMatches()
+{
+    RespondedorModales modales;
+    bool dialogo = false;
+    modales.alAbrirDialogo = [&](QWidget *) { dialogo = true; };
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    clic(ventana, "btnVerMatches");
+    QCOMPARE(modales.titulos(), QStringList{"Matches"});
+    QCOMPARE(modales.textos(), QStringList{"Aún no tienes matches"});
+    QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
+    QVERIFY(!dialogo);
+}
+
+void TestMatches::entradasEnOrdenDeMatch()
+{
+    RespondedorModales modales;
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    auto ventana = ventanaConMatches();
+    QCOMPARE(ventana->listaMatches().size(), 3);
+
+    ListaVista vista;
+    abrirLista(*ventana, modales, [&](QDialog *dialogo, QListWidget *lista) {
+        vista.titulo = dialogo->windowTitle();
+        vista.tamano = dialogo->size();
+        vista.padre = dialogo->parentWidget();
+        for (int i = 0; i < lista->count(); ++i) {
+            vista.nombres << lista->item(i)->text();
+            vista.posiciones << lista->item(i)->data(Qt::UserRole).toInt();
+        }
+        dialogo->reject();
+    });
+    QCOMPARE(vista.titulo, QStringLiteral("Tus Matches"));
+    QCOMPARE(vista.tamano, QSize(300, 400));
+    QCOMPARE(vista.padre, ventana.get());
+    QCOMPARE(vista.nombres, (QStringList{"Eva Sol", "Ana Ruiz", "Ana Ruiz"}));
+    QCOMPARE(vista.posiciones, (QList<int>{0, 1, 2}));
+    QVERIFY(chats(*ventana).isEmpty());
+    QVERIFY(ventana->findChildren<QDialog *>().size() == 0);
+
+    // Disliking a matched student (Eva, on the card now) keeps the match listed.
+    QCOMPARE(ventana->indiceMostrado(), 2);
+    clic(*ventana, "botonDislike");
+    int entradas = 0;
+    abrirLista(*ventana, modales, [&](QDialog *dialogo, QListWidget *lista) {
+        entradas = lista->count();
+        dialogo->reject();
+    });
+    QCOMPARE(entradas, 3);
+}
+
+void TestMatches::clicAbreElChat_data()
+{
+    QTest::addColumn<int>("fila");
+    QTest::addColumn<QString>("carrera");
+    QTest::newRow("first match") << 0 << "Carrera: Arquitectura";
+    QTest::newRow("second match, first of two namesakes") << 1 << "Carrera: Derecho";
+    QTest::newRow("third match, second namesake") << 2 << "Carrera: Medicina";
+}
+
+void TestMatches::clicAbreElChat()
+{
+    QFETCH(int, fila);
+    QFETCH(QString, carrera);
+    RespondedorModales modales;
+    auto ventana = ventanaConMatches();
+    abrirLista(*ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
+
+    const QList<ChatWindow *> abiertos = chats(*ventana);
+    QCOMPARE(abiertos.size(), 1);
+    QPointer<ChatWindow> chat = abiertos.first();
+    QVERIFY(chat->isVisible());
+    QVERIFY(!chat->isModal());
+    QVERIFY(chat->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(chat->findChild<QLabel *>("labelCarrera")->text(), carrera);
+    QVERIFY(ventana->findChildren<QDialog *>().size() == 1); // the list is gone
+
+    // The main window goes on working beside the chat.
+    const int antes = ventana->indiceMostrado();
+    clic(*ventana, "botonDislike");
+    QCOMPARE(ventana->indiceMostrado(), (antes + 1) % 5);
+
+    chat->close();
+    QTRY_VERIFY(chat.isNull());
+}
+
+void TestMatches::tecladoNoAbre()
+{
+    RespondedorModales modales;
+    auto ventana = ventanaConMatches();
+    abrirLista(*ventana, modales, [&](QDialog *dialogo, QListWidget *lista) {
+        lista->setFocus();
+        lista->setCurrentRow(1);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QTest::keyClick(lista, Qt::Key_Enter);
+        QTest::keyClick(lista, Qt::Key_Space);
+        QVERIFY(dialogo->isVisible());
+        QVERIFY(chats(*ventana).isEmpty());
+        dialogo->reject();
+    });
+    QVERIFY(chats(*ventana).isEmpty());
+}
+
+void TestMatches::dosVentanasDelMismoPar()
+{
+    RespondedorModales modales;
+    auto ventana = ventanaConMatches();
+    for (int vez = 0; vez < 2; ++vez)
+        abrirLista(*ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, 0); });
+    const QList<ChatWindow *> abiertos = chats(*ventana);
+    QCOMPARE(abiertos.size(), 2);
+    QCOMPARE(abiertos.at(0)->windowTitle(), QStringLiteral("Chat con Eva Sol"));
+    QCOMPARE(abiertos.at(1)->windowTitle(), QStringLiteral("Chat con Eva Sol"));
+    QCOMPARE(abiertos.at(0)->archivo(), abiertos.at(1)->archivo());
+    for (ChatWindow *chat : abiertos)
+        chat->close();
+}
+
+void TestMatches::posicionFueraDeRango_data()
+{
+    QTest::addColumn<int>("posicion");
+    QTest::newRow("negative") << -1;
+    QTest::newRow("number of matches") << 3;
+    QTest::newRow("far beyond") << 1000;
+}
+
+void TestMatches::posicionFueraDeRango()
+{
+    QFETCH(int, posicion);
+    RespondedorModales modales;
+    auto ventana = ventanaConMatches();
+    QVERIFY(QMetaObject::invokeMethod(ventana.get(), "abrirChatConUsuario", Q_ARG(int, posicion)));
+    QVERIFY(chats(*ventana).isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(ventana.get(), "abrirChatConUsuario", Q_ARG(int, 2)));
+    QCOMPARE(chats(*ventana).size(), 1);
+    chats(*ventana).first()->close();
+}
+
+void TestMatches::cerrarLaPrincipalCierraLosChats()
+{
+    RespondedorModales modales;
+    auto ventana = ventanaConMatches();
+    for (int fila : {0, 2})
+        abrirLista(*ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
+    QList<QPointer<ChatWindow>> abiertos;
+    for (ChatWindow *chat : chats(*ventana))
+        abiertos << chat;
+    QCOMPARE(abiertos.size(), 2);
+
+    ventana->close();
+    ventana.reset();
+    for (const QPointer<ChatWindow> &chat : abiertos)
+        QVERIFY(chat.isNull());
+}
+
+QTEST_MAIN(TestMatches)
+#include "tst_matches.moc"
