@@ -50,11 +50,19 @@ void MainWindow::cargarUsuarios(const QString &ruta)
                              QStringLiteral("No se pudo abrir el archivo: ") + ruta);
         return;
     }
-    const QList<FilaPerfil> filas = leerPerfiles(archivo.readAll());
+    const LecturaPerfiles lectura = leerArchivoPerfiles(archivo.readAll());
     archivo.close();
+    // Rows skipped among good ones stay silent; a file that gave nothing at all is told.
+    if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
+        QMessageBox::warning(this, QStringLiteral("Error"),
+            QStringLiteral("El archivo ") + ruta
+                + QStringLiteral(" no tiene ninguna línea con las seis "
+                                 "columnas (Nombre, Carrera, Edad, DioLike, "
+                                 "Intereses, Imagen)."));
+    }
 
-    usuarios.reserve(usuarios.size() + filas.size());
-    for (const FilaPerfil &fila : filas) {
+    usuarios.reserve(usuarios.size() + lectura.filas.size());
+    for (const FilaPerfil &fila : lectura.filas) {
         Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen);
         for (const QString &interes : fila.intereses)
             usuario.agregarInteres(interes);

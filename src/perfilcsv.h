@@ -24,18 +24,41 @@ struct FilaPerfil
 // Columns are found by position; a row needs this many fields.
 inline constexpr int camposPorFila = 6;
 
-// Splits one line at every separator outside quotes. A field that begins with a
-// double quote runs to its closing quote, and a doubled quote inside stands for one.
-QStringList dividirCampos(QStringView linea, QChar separador = u',');
+// What a whole profile file gave: its accepted rows, in file order, and how many data
+// lines it had (records after the header, empty lines not counted), so that a file whose
+// lines all lack columns can be told from one that holds no data at all.
+struct LecturaPerfiles
+{
+    QList<FilaPerfil> filas;
+    int lineasDeDatos = 0;
+};
+
+// Splits the first record of `texto` at every separator outside quotes. A field that
+// begins with a double quote runs to its closing quote, line ends included, and a doubled
+// quote inside stands for one; a quote never closed runs to the end of the text. A double
+// quote anywhere else is plain text.
+QStringList dividirCampos(QStringView texto, QChar separador = u',');
 
 // Converts the fields of one data row; nothing when it has fewer than six.
 std::optional<FilaPerfil> convertirFila(const QStringList &campos);
 
-// The profile file's bytes as the loader sees them: UTF-8, a byte-order mark skipped.
+// Windows-1252, the legacy encoding spreadsheets on Windows save CSV in.
+QString decodificarWindows1252(const QByteArray &bytes);
+
+// The profile file's bytes as the loader sees them: UTF-8 (a byte-order mark skipped)
+// when they are valid UTF-8, Windows-1252 otherwise.
 QString decodificarArchivoPerfiles(const QByteArray &bytes);
 
-// Every accepted row of a whole profile file, in file order; the first line is
-// the header and is skipped whatever it holds.
+// The field separator of a decoded profile file: ';' when its header, read with ',',
+// comes out as one field that holds a ';' (no comma outside quotes), as spreadsheets in
+// Spanish and other locales save; ',' otherwise.
+QChar separadorDeCampos(QStringView texto);
+
+// A whole profile file: the first record is the header and is skipped whatever it
+// holds; records may span lines through quoted fields.
+LecturaPerfiles leerArchivoPerfiles(const QByteArray &bytes);
+
+// The accepted rows alone.
 QList<FilaPerfil> leerPerfiles(const QByteArray &bytes);
 
 #endif

@@ -279,19 +279,36 @@ void TestMainWindow::archivoQueNoAbre()
 void TestMainWindow::sinPerfiles_data()
 {
     QTest::addColumn<QByteArray>("contenido");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("header only") << cabecera;
-    QTest::newRow("no row with six fields") << QByteArray(cabecera + "Ana,Med,21,1,\"x\"\r\n");
+    QTest::addColumn<bool>("avisa");
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("header only") << cabecera << false;
+    QTest::newRow("header and empty lines") << QByteArray(cabecera + "\r\n  \r\n") << false;
+    QTest::newRow("no row with six fields")
+        << QByteArray(cabecera + "Ana,Med,21,1,\"x\"\r\n") << true;
+    QTest::newRow("unclosed quote takes every row")
+        << QByteArray(cabecera + "Ana,\"Med,21,1,x,a.jpg\r\nEva,Der,22,0,y,b.jpg\r\n") << true;
 }
 
 void TestMainWindow::sinPerfiles()
 {
     QFETCH(QByteArray, contenido);
+    QFETCH(bool, avisa);
     const QString ruta = m_dir->filePath("usuarios.csv");
     escribirArchivo(ruta, contenido);
 
     RespondedorModales modales;
     MainWindow ventana(ruta);
+    // Lines that all lack columns are told; a file without data lines is not.
+    QCOMPARE(modales.cajas.size(), avisa ? 1 : 0);
+    if (avisa) {
+        const CajaVista caja = modales.cajas.first();
+        QCOMPARE(caja.titulo, QStringLiteral("Error"));
+        QCOMPARE(caja.texto,
+            "El archivo " + ruta
+                + " no tiene ninguna línea con las seis columnas (Nombre, "
+                  "Carrera, Edad, DioLike, Intereses, Imagen).");
+        QCOMPARE(caja.padre, QStringLiteral("MainWindow"));
+    }
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
 
@@ -312,7 +329,7 @@ void TestMainWindow::sinPerfiles()
     QTest::qWait(50);
     QCOMPARE(ventana.indiceMostrado(), 0);
     QCOMPARE(imagen->text(), QStringLiteral("No hay perfiles disponibles"));
-    QVERIFY(modales.cajas.isEmpty());
+    QCOMPARE(modales.cajas.size(), avisa ? 1 : 0);
 }
 
 void TestMainWindow::recorreElCiclo()

@@ -14,6 +14,13 @@ private slots:
     void leerPerfiles_data();
     void leerPerfiles();
     void archivoDeMuestra();
+    void lineasDeDatos_data();
+    void lineasDeDatos();
+    void decodificar_data();
+    void decodificar();
+    void windows1252ComoElSistema();
+    void exportacionesDeHojaDeCalculo_data();
+    void exportacionesDeHojaDeCalculo();
 };
 
 void TestPerfilCsv::dividirCampos_data()
@@ -115,6 +122,61 @@ void TestPerfilCsv::leerPerfiles_data()
     QTest::newRow("byte-order mark skipped")
             << QByteArray("\xEF\xBB\xBFNombre\r\nJos\xC3\xA9,B,1,0,y,i\r\n") << 1 << "José" << "B"
             << 1 << false << QStringList{"y"} << "i";
+
+    // As spreadsheets save them.
+    const QByteArray cabeceraPuntoYComa = "Nombre;Carrera;Edad;DioLike;Intereses;Imagen\r\n";
+    QTest::newRow("semicolons, quoted interests")
+        << (cabeceraPuntoYComa + "Ana Ruiz;Medicina;21;1;\"Piano;Yoga;Cine\";a.jpg\r\n") << 1
+        << "Ana Ruiz"
+        << "Medicina" << 21 << true << QStringList { "Piano", "Yoga", "Cine" } << "a.jpg";
+    QTest::newRow("semicolons, every cell quoted, comma in a value")
+        << QByteArray("\"Nombre\";\"Carrera\";\"Edad\";\"DioLike\";\"Intereses\";\"Imagen\"\n"
+                      "\"Ruiz, Ana\";\"Med\";21;1;\"Piano;Yoga\";\"a.jpg\"\n")
+        << 1 << "Ruiz, Ana"
+        << "Med" << 21 << true << QStringList { "Piano", "Yoga" } << "a.jpg";
+    QTest::newRow("semicolons after a byte-order mark")
+        << ("\xEF\xBB\xBF" + cabeceraPuntoYComa + "Ana;Med;21;1;x;a.jpg\r\n") << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("a comma in the header keeps commas")
+        << QByteArray("Nombre,Carrera,Edad,DioLike,Intereses;Gustos,Imagen\r\n"
+                      "Ana,Med,21,1,\"x;y\",a.jpg\r\n")
+        << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "x", "y" } << "a.jpg";
+    QTest::newRow("Windows-1252, semicolons")
+        << (cabeceraPuntoYComa
+               + "Jos\xE9 N\xFA\xF1\x65z;Ingenier\xED"
+                 "a;21;1;\"\xBF\x43ine?;5 \x80;\x93\x62ien\x94\";a.jpg\r\n")
+        << 1 << "José Núñez"
+        << "Ingeniería" << 21 << true << QStringList { "¿Cine?", "5 €", "“bien”" } << "a.jpg";
+    fila("Windows-1252 letter ends the file", "A,B,1,0,y,caf\xE9")
+        << 1 << "A"
+        << "B" << 1 << false << QStringList { "y" } << "café";
+    fila("UTF-8 without byte-order mark",
+        "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1\x65z,B,1,0,\xC2\xBFy?,i\r\n")
+        << 1 << "José Núñez"
+        << "B" << 1 << false << QStringList { "¿y?" } << "i";
+    fila("line break in a quoted cell, next row kept",
+        "\"Ana\r\nRuiz\",Med,21,1,x,a.jpg\r\nEva,Der,22,0,y,b.jpg\r\n")
+        << 2 << "Ana\nRuiz"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    fila("line breaks between quoted interests", "Ana,Med,21,1,\"Piano;\nYoga\n\",a.jpg\n")
+        << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "Piano", "Yoga" } << "a.jpg";
+    fila("unclosed quote runs to the end, rows before it load",
+        "Ana,Med,21,1,x,a.jpg\r\nEva,\"Der,22,0,y,b.jpg\r\nLuz,Arq,20,0,z,c.jpg\r\n")
+        << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    fila("unclosed quote in the last column", "Ana,Med,21,1,x,\"a.jpg\r\n")
+        << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("LF line ends") << QByteArray(
+        "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\nAna,Med,21,1,x,a.jpg\n"
+        "Eva,Der,22,0,y,b.jpg\n") << 2
+                                  << "Ana"
+                                  << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    fila("CR inside a line stays in its field", "Ana,M\red,21,1,x,a.jpg\r")
+        << 1 << "Ana"
+        << "M\red" << 21 << true << QStringList { "x" } << "a.jpg";
 }
 
 void TestPerfilCsv::leerPerfiles()
@@ -168,6 +230,107 @@ void TestPerfilCsv::archivoDeMuestra()
 
     // The copy compiled into the program is the same file.
     QCOMPARE(leerArchivo(QStringLiteral(":/datos/usuarios.csv")), muestra);
+}
+
+void TestPerfilCsv::lineasDeDatos_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<int>("lineas");
+
+    QTest::newRow("empty file") << QByteArray() << 0 << 0;
+    QTest::newRow("header only, no line end") << QByteArray("Nombre,Carrera") << 0 << 0;
+    QTest::newRow("empty and blank lines") << QByteArray("h\r\n\r\n   \r\n\n") << 0 << 0;
+    QTest::newRow("no line has six fields")
+        << QByteArray("h\nAna,Med\nEva;Der;1;0;x;i\n") << 0 << 2;
+    QTest::newRow("a bad line among good ones")
+        << QByteArray("h\nAna,Med,21,1,x,a.jpg\nEva,Der\n\nLuz,Arq,20,0,z,c.jpg\n") << 2 << 3;
+    QTest::newRow("a cell over three lines is one line")
+        << QByteArray("h\n\"Ana\n\nRuiz\",Med,21,1,x,a.jpg\n") << 1 << 1;
+    QTest::newRow("unclosed quote takes the rest")
+        << QByteArray("h\nAna,\"Med,21,1,x,a.jpg\nEva,Der,22,0,y,b.jpg\n") << 0 << 1;
+}
+
+void TestPerfilCsv::lineasDeDatos()
+{
+    QFETCH(QByteArray, contenido);
+    const LecturaPerfiles lectura = leerArchivoPerfiles(contenido);
+    QTEST(int(lectura.filas.size()), "filas");
+    QTEST(lectura.lineasDeDatos, "lineas");
+}
+
+void TestPerfilCsv::decodificar_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("ASCII") << QByteArray("a,b\r\n") << "a,b\r\n";
+    QTest::newRow("UTF-8 is not read as Windows-1252") << QByteArray("Jos\xC3\xA9") << "José";
+    QTest::newRow("UTF-8 byte-order mark dropped") << QByteArray("\xEF\xBB\xBF\xC2\xBF") << "¿";
+    QTest::newRow("Windows-1252 letters")
+        << QByteArray("Jos\xE9 N\xFA\xF1\x65z \xBF\xA1\xC1\xC9\xCD\xD3\xDA\xD1\xFC")
+        << "José Núñez ¿¡ÁÉÍÓÚÑü";
+    QTest::newRow("Windows-1252 signs")
+        << QByteArray("\x80\x85\x91\x92\x93\x94\x96\x97\x99") << "€…‘’“”–—™";
+    QTest::newRow("undefined bytes as C1 code points") << QByteArray(
+        "\x81\x8D\x8F\x90\x9D\xE9") << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D\u00E9");
+    QTest::newRow("one bad byte makes the whole file Windows-1252")
+        << QByteArray("Jos\xC3\xA9 \xE9") << "JosÃ© é";
+    QTest::newRow("cut-off sequence at the end") << QByteArray("Jos\xC3") << "JosÃ";
+}
+
+void TestPerfilCsv::decodificar()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(decodificarArchivoPerfiles(bytes), "texto");
+}
+
+void TestPerfilCsv::windows1252ComoElSistema()
+{
+    QStringDecoder sistema("windows-1252");
+    if (!sistema.isValid())
+        QSKIP("this Qt has no Windows-1252 decoder to compare with");
+    QByteArray todos;
+    for (int byte = 0; byte < 256; ++byte)
+        todos.append(char(byte));
+    const QString esperado = sistema.decode(todos);
+    const QString leido = decodificarWindows1252(todos);
+    QCOMPARE(leido.size(), 256);
+    for (int byte = 0; byte < 256; ++byte)
+        QVERIFY2(leido[byte] == esperado[byte], qPrintable(QString::number(byte, 16)));
+}
+
+void TestPerfilCsv::exportacionesDeHojaDeCalculo_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QByteArray>("cabecera");
+
+    // Saved by LibreOffice Calc from perfiles.fods (see exportar.sh beside them).
+    QTest::newRow("UTF-8, commas")
+        << "perfiles_utf8_comas.csv" << QByteArray("\"Nombre\",\"Carrera\",");
+    QTest::newRow("Windows-1252, semicolons")
+        << "perfiles_windows1252_puntoycoma.csv" << QByteArray("\"Nombre\";\"Carrera\";");
+}
+
+void TestPerfilCsv::exportacionesDeHojaDeCalculo()
+{
+    QFETCH(QString, archivo);
+    QFETCH(QByteArray, cabecera);
+
+    const QByteArray exportado = leerArchivo(QStringLiteral(KERIMBA_DATOS_PRUEBA "/") + archivo);
+    QVERIFY(exportado.startsWith(cabecera));
+    const QList<FilaPerfil> filas = ::leerPerfiles(exportado);
+    const QList<FilaPerfil> muestra = ::leerPerfiles(leerArchivo(QStringLiteral(KERIMBA_MUESTRA)));
+    QCOMPARE(muestra.size(), 10);
+    QCOMPARE(filas.size(), muestra.size());
+    for (int i = 0; i < filas.size(); ++i) {
+        QCOMPARE(filas[i].nombre, muestra[i].nombre);
+        QCOMPARE(filas[i].carrera, muestra[i].carrera);
+        QCOMPARE(filas[i].edad, muestra[i].edad);
+        QCOMPARE(filas[i].dioLike, muestra[i].dioLike);
+        QCOMPARE(filas[i].intereses, muestra[i].intereses);
+        QCOMPARE(filas[i].imagen, muestra[i].imagen);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPerfilCsv)
