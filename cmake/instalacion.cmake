@@ -1,0 +1,81 @@
+# Installed layout and the Debian package. Included from the top CMakeLists.txt
+# once the target kerimba exists.
+#
+# The program reads datos/usuarios.csv beside its real executable, so on Linux
+# both live in a folder of their own and PATH gets a symbolic link to the
+# executable: Qt takes the executable's folder from /proc/self/exe, which the
+# link does not change. On Windows both stay in bin/, where Qt's deploy script
+# puts the Qt libraries beside them.
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32 OR APPLE)
+    set(KERIMBA_CARPETA_PROGRAMA ${CMAKE_INSTALL_BINDIR})
+else()
+    set(KERIMBA_CARPETA_PROGRAMA lib/kerimba)
+endif()
+
+# Everything the executable links is static or a system library.
+set_target_properties(kerimba PROPERTIES INSTALL_RPATH "")
+install(TARGETS kerimba
+    RUNTIME DESTINATION ${KERIMBA_CARPETA_PROGRAMA}
+    BUNDLE DESTINATION .)
+install(FILES resources/datos/usuarios.csv DESTINATION ${KERIMBA_CARPETA_PROGRAMA}/datos)
+install(FILES resources/imagenes/CREDITOS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(UNIX AND NOT APPLE)
+    # A relative link made here and installed as it is, so that it stays right
+    # under any prefix, DESTDIR and the package's staging folder.
+    file(RELATIVE_PATH destino_enlace "/${CMAKE_INSTALL_BINDIR}"
+         "/${KERIMBA_CARPETA_PROGRAMA}/kerimba")
+    set(enlace "${CMAKE_CURRENT_BINARY_DIR}/lanzador/kerimba")
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/lanzador")
+    file(CREATE_LINK "${destino_enlace}" "${enlace}" SYMBOLIC)
+    install(FILES "${enlace}" DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES resources/kerimba.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
+
+# Qt 6.4 knows FILENAME_VARIABLE only; later versions want OUTPUT_SCRIPT. The
+# script is made on every platform so that a Linux configure checks the call,
+# but only Windows runs it: elsewhere Qt 6.4 deploys nothing.
+if(Qt6_VERSION VERSION_LESS 6.5)
+    qt_generate_deploy_app_script(TARGET kerimba FILENAME_VARIABLE script_despliegue
+        NO_UNSUPPORTED_PLATFORM_ERROR)
+else()
+    qt_generate_deploy_app_script(TARGET kerimba OUTPUT_SCRIPT script_despliegue
+        NO_UNSUPPORTED_PLATFORM_ERROR)
+endif()
+if(WIN32)
+    install(SCRIPT ${script_despliegue})
+endif()
+
+set(KERIMBA_MANTENEDOR "Kerimba developers <kerimba@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_PACKAGE_NAME kerimba)
+set(CPACK_PACKAGE_VENDOR "Kerimba developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find other students of your university and chat")
+set(CPACK_PACKAGE_CONTACT "${KERIMBA_MANTENEDOR}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KERIMBA_MANTENEDOR}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Kerimba shows the profiles of other students one at a time, with a photo,\n"
+    "name, degree programme and interests, and two buttons to like or pass.\n"
+    "Liking a student who has already liked you is a match; a match opens a\n"
+    "chat whose messages are kept in a text file. Everything stays on the\n"
+    "computer. The interface is in Spanish.")
+# Qt's libraries, the JPEG image plug-in and the xcb platform plug-in come with
+# what the executable links (libqt6gui6 holds both plug-ins on Debian 12).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Like and Dislike buttons carry emoji; without a colour emoji font they
+# show empty boxes, but the program still works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-color-emoji)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
