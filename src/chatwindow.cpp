@@ -5,6 +5,7 @@
 #include "usuario.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent)
@@ -20,6 +21,7 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuarioChat->carrera());
     archivoChat = nombreArchivoChat();
     cargarHistorial();
+    ui->txtMensaje->installEventFilter(this);
 }
 
 // Only the form goes here: when the main window closes first, the records
@@ -57,6 +59,21 @@ void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDate
     const QString color = esPropio ? QStringLiteral("blue") : QStringLiteral("green");
     ui->txtChat->append(QStringLiteral("<span style='color:%1;'>").arg(color) + linea
                         + QStringLiteral("</span>"));
+}
+
+// Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
+// line, the field being a multi-line one.
+bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == ui->txtMensaje && evento->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        if (enter && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            ui->btnEnviar->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void ChatWindow::on_btnEnviar_clicked()

@@ -30,6 +30,9 @@ public:
     // Appends one line to the transcript; `hora` is the time it shows, now by default.
     void agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora = QDateTime());
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private slots:
     void on_btnEnviar_clicked();
     void guardarMensaje(const QString &mensaje, bool esPropio);

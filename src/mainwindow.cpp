@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -24,6 +25,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     cargarUsuarios(rutaPerfiles);
     mostrarUsuarioActual();
     conectarBotones();
+    conectarTeclas();
 }
 
 MainWindow::~MainWindow()
@@ -119,6 +121,17 @@ void MainWindow::conectarBotones()
     connect(ui->botonLike, &QPushButton::clicked, this, &MainWindow::manejarLike);
     connect(ui->botonDislike, &QPushButton::clicked, this, &MainWindow::manejarDislike);
     connect(ui->btnVerMatches, &QPushButton::clicked, this, &MainWindow::mostrarListaMatches);
+}
+
+// Left and Right decide as the two buttons do, from anywhere in the window. A
+// click on a disabled button does nothing, and a modal box keeps the window
+// from receiving the keys at all.
+void MainWindow::conectarTeclas()
+{
+    auto *izquierda = new QShortcut(QKeySequence(Qt::Key_Left), this);
+    connect(izquierda, &QShortcut::activated, ui->botonDislike, &QPushButton::click);
+    auto *derecha = new QShortcut(QKeySequence(Qt::Key_Right), this);
+    connect(derecha, &QShortcut::activated, ui->botonLike, &QPushButton::click);
 }
 
 // The like is recorded and any match announced while the liked profile is

@@ -47,6 +47,7 @@ private:
     void mostrarUsuarioActual();
     void mostrarSinPerfiles();
     void conectarBotones();
+    void conectarTeclas();
     void verificarMatch(int indice);
     void actualizarBotonMatches();
 
