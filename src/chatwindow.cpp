@@ -4,9 +4,14 @@
 #include "conversacion.h"
 #include "usuario.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent)
     : QDialog(parent)
@@ -41,13 +46,55 @@ void ChatWindow::cargarHistorial()
     QFile archivo(archivoChat);
     if (!archivo.open(QIODevice::ReadOnly))
         return;
-    const QByteArray contenido = archivo.readAll();
+    historial = Conversacion(archivo.readAll());
     archivo.close();
-    for (const MensajeGuardado &mensaje : leerConversacion(contenido))
-        agregarMensaje(mensaje.texto, mensaje.esPropio, mensaje.hora);
+    primeroMostrado = qMax(qsizetype(0), historial.cantidad() - mensajesPorPagina);
+    insertarMensajes(historial.mensajes(primeroMostrado, historial.cantidad()), false);
+
+    // The view stays at the end while the window is laid out and shown, until the user
+    // scrolls away from it.
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    enElFinal = true;
+    connect(barra, &QScrollBar::valueChanged, this, [this, barra](int valor) {
+        enElFinal = valor == barra->maximum();
+        if (valor == barra->minimum())
+            mostrarPaginaAnterior();
+    });
+    connect(barra, &QScrollBar::rangeChanged, this, [this, barra](int minimo, int maximo) {
+        if (enElFinal)
+            barra->setValue(maximo);
+        // A transcript too short to scroll gets no scroll to the top: fill it until it does.
+        if (minimo == maximo)
+            mostrarPaginaAnterior();
+    });
 }
 
-void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora)
+// The page goes in above what is shown, and the view moves down by its height, so the
+// message the user is reading stays where it was.
+void ChatWindow::mostrarPaginaAnterior()
+{
+    if (primeroMostrado == 0)
+        return;
+    const qsizetype desde = qMax(qsizetype(0), primeroMostrado - mensajesPorPagina);
+    const QList<MensajeGuardado> pagina = historial.mensajes(desde, primeroMostrado);
+    primeroMostrado = desde;
+
+    QTextDocument *documento = ui->txtChat->document();
+    QAbstractTextDocumentLayout *disposicion = documento->documentLayout();
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    const int valor = barra->value();
+    const qreal arribaAntes = disposicion->blockBoundingRect(documento->firstBlock()).top();
+    const int largoAntes = documento->characterCount();
+    insertarMensajes(pagina, true);
+    const QTextBlock antiguoPrimero
+        = documento->findBlock(documento->characterCount() - largoAntes);
+    const qreal arribaDespues = disposicion->blockBoundingRect(antiguoPrimero).top();
+    barra->setValue(valor + qRound(arribaDespues - arribaAntes));
+}
+
+QString ChatWindow::lineaTranscripcion(
+    const QString &texto, bool esPropio, const QDateTime &hora) const
 {
     const QDateTime mostrada = hora.isValid() ? hora : QDateTime::currentDateTime();
     const QString remitente = esPropio ? QStringLiteral("Tú") : usuarioChat->nombre();
@@ -57,8 +104,46 @@ void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDate
     const QString linea = QStringLiteral("[%1] %2: %3")
                                   .arg(mostrada.toString(QStringLiteral("hh:mm")), remitente, cuerpo);
     const QString color = esPropio ? QStringLiteral("blue") : QStringLiteral("green");
-    ui->txtChat->append(QStringLiteral("<span style='color:%1;'>").arg(color) + linea
-                        + QStringLiteral("</span>"));
+    return QStringLiteral("<span style='color:%1;'>").arg(color) + linea
+        + QStringLiteral("</span>");
+}
+
+void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora)
+{
+    ui->txtChat->append(lineaTranscripcion(texto, esPropio, hora));
+}
+
+// Many messages in one edit, laid out once. Each becomes a paragraph of its own with the
+// block and character format the text edit's append gives it, so the transcript reads the
+// same as one built by agregarMensaje.
+void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio)
+{
+    if (mensajes.isEmpty())
+        return;
+    QTextDocument *documento = ui->txtChat->document();
+    const QTextCursor cursorEdicion = ui->txtChat->textCursor();
+    const QTextBlockFormat formatoBloque = cursorEdicion.blockFormat();
+    const QTextCharFormat formatoCaracter = cursorEdicion.charFormat();
+    QTextCursor cursor(documento);
+    cursor.beginEditBlock();
+    if (alPrincipio) {
+        cursor.movePosition(QTextCursor::Start);
+        for (const MensajeGuardado &mensaje : mensajes) {
+            cursor.setCharFormat(formatoCaracter);
+            cursor.insertHtml(lineaTranscripcion(mensaje.texto, mensaje.esPropio, mensaje.hora));
+            cursor.insertBlock(formatoBloque, formatoCaracter);
+        }
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        for (const MensajeGuardado &mensaje : mensajes) {
+            if (documento->isEmpty())
+                cursor.setCharFormat(formatoCaracter);
+            else
+                cursor.insertBlock(formatoBloque, formatoCaracter);
+            cursor.insertHtml(lineaTranscripcion(mensaje.texto, mensaje.esPropio, mensaje.hora));
+        }
+    }
+    cursor.endEditBlock();
 }
 
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the

@@ -1,6 +1,8 @@
 #ifndef CHATWINDOW_H
 #define CHATWINDOW_H
 
+#include "conversacion.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -14,7 +16,8 @@ class ChatWindow;
 QT_END_NAMESPACE
 
 // The chat with one matched student: replays the pair's conversation file and
-// appends every message sent to it.
+// appends every message sent to it. A long history opens on its latest messages; older
+// ones come a page at a time as the user scrolls to the top.
 class ChatWindow : public QDialog
 {
     Q_OBJECT
@@ -27,8 +30,14 @@ public:
 
     QString archivo() const { return archivoChat; }
 
+    // How many stored messages the window shows at first, and adds each time the user
+    // reaches the top of the transcript.
+    static constexpr qsizetype mensajesPorPagina = 200;
+
     // Appends one line to the transcript; `hora` is the time it shows, now by default.
     void agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora = QDateTime());
+    // Stored messages not yet in the transcript, the oldest of the file.
+    qsizetype mensajesSinMostrar() const { return primeroMostrado; }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -40,11 +49,17 @@ private slots:
 private:
     QString nombreArchivoChat() const;
     void cargarHistorial();
+    void mostrarPaginaAnterior();
+    QString lineaTranscripcion(const QString &texto, bool esPropio, const QDateTime &hora) const;
+    void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
 
     Ui::ChatWindow *ui;
     const Usuario *usuarioPropio;
     const Usuario *usuarioChat;
     QString archivoChat;
+    Conversacion historial;
+    qsizetype primeroMostrado = 0; // the oldest stored message in the transcript
+    bool enElFinal = false; // the transcript is scrolled to its end
 };
 
 #endif

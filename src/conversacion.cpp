@@ -29,29 +29,52 @@ QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &t
 
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido)
 {
-    const QString texto = QString::fromUtf8(contenido);
-    QList<QStringView> lineas = QStringView(texto).split(u'\n');
-    // The line end of the last line leaves an empty piece that is no line.
-    if (!lineas.isEmpty() && lineas.last().isEmpty())
-        lineas.removeLast();
+    const Conversacion conversacion(contenido);
+    return conversacion.mensajes(0, conversacion.cantidad());
+}
 
-    QList<MensajeGuardado> mensajes;
-    for (QStringView linea : std::as_const(lineas)) {
-        if (linea.endsWith(u'\r'))
-            linea.chop(1);
+Conversacion::Conversacion(const QByteArray &contenido)
+    : m_texto(QString::fromUtf8(contenido))
+{
+    const QStringView texto(m_texto);
+    for (qsizetype inicio = 0; inicio < texto.size();) {
+        qsizetype fin = texto.indexOf(u'\n', inicio);
+        if (fin < 0)
+            fin = texto.size();
+        const QStringView linea = texto.sliced(inicio, fin - inicio);
         const qsizetype primera = linea.indexOf(u'|');
-        const qsizetype segunda = primera < 0 ? -1 : linea.indexOf(u'|', primera + 1);
-        if (segunda < 0) {
-            if (!mensajes.isEmpty())
-                mensajes.last().texto += u'\n' + linea.toString();
-            continue;
-        }
-        MensajeGuardado mensaje;
-        mensaje.esPropio = linea.first(primera) == u"YO";
-        mensaje.hora = QDateTime::fromString(linea.sliced(primera + 1, segunda - primera - 1).toString(),
-                                             Qt::ISODate);
-        mensaje.texto = linea.sliced(segunda + 1).toString();
-        mensajes.append(std::move(mensaje));
+        if (primera >= 0 && linea.indexOf(u'|', primera + 1) >= 0)
+            m_inicios.append(inicio);
+        inicio = fin + 1;
     }
-    return mensajes;
+    // The line end of the last line ends the last message; it adds no empty line to it.
+    m_fin = texto.endsWith(u'\n') ? texto.size() - 1 : texto.size();
+}
+
+QList<MensajeGuardado> Conversacion::mensajes(qsizetype desde, qsizetype hasta) const
+{
+    desde = qBound(qsizetype(0), desde, cantidad());
+    hasta = qBound(desde, hasta, cantidad());
+    QList<MensajeGuardado> lista;
+    lista.reserve(hasta - desde);
+    const QStringView texto(m_texto);
+    for (qsizetype i = desde; i < hasta; ++i) {
+        const qsizetype inicio = m_inicios.at(i);
+        // A message runs to the line end before the next one's first line.
+        const qsizetype fin = i + 1 < cantidad() ? m_inicios.at(i + 1) - 1 : m_fin;
+        const QStringView tramo = texto.sliced(inicio, fin - inicio);
+        const qsizetype primera = tramo.indexOf(u'|');
+        const qsizetype segunda = tramo.indexOf(u'|', primera + 1);
+        MensajeGuardado mensaje;
+        mensaje.esPropio = tramo.first(primera) == u"YO";
+        mensaje.hora = QDateTime::fromString(
+            tramo.sliced(primera + 1, segunda - primera - 1).toString(), Qt::ISODate);
+        // Each line of the text loses the CR of a CR LF line end.
+        mensaje.texto = tramo.sliced(segunda + 1).toString();
+        mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (mensaje.texto.endsWith(u'\r'))
+            mensaje.texto.chop(1);
+        lista.append(std::move(mensaje));
+    }
+    return lista;
 }

@@ -35,4 +35,22 @@ QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &t
 // message came before it.
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido);
 
+// A conversation file read as leerConversacion reads it, but that only finds where each
+// message lies: a long history opens at once, and the messages are made when asked for.
+class Conversacion
+{
+public:
+    Conversacion() = default;
+    explicit Conversacion(const QByteArray &contenido);
+
+    qsizetype cantidad() const { return m_inicios.size(); }
+    // The messages from `desde` up to, not including, `hasta`, in file order.
+    QList<MensajeGuardado> mensajes(qsizetype desde, qsizetype hasta) const;
+
+private:
+    QString m_texto;
+    QList<qsizetype> m_inicios; // where each message's first line starts in m_texto
+    qsizetype m_fin = 0; // where the last message ends
+};
+
 #endif

@@ -2,11 +2,13 @@
 #include "ui_mainwindow.h"
 
 #include "chatwindow.h"
+#include "fotos.h"
 #include "perfilcsv.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QHash>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QShortcut>
@@ -63,9 +65,27 @@ void MainWindow::cargarUsuarios(const QString &ruta)
                                  "Intereses, Imagen)."));
     }
 
+    // Every photo is decoded on the thread pool first; the pixmaps, the records and the
+    // messages for photos that failed then come here, in row order.
+    QStringList rutas;
+    rutas.reserve(lectura.filas.size());
+    for (const FilaPerfil &fila : lectura.filas)
+        rutas.append(fila.imagen);
+    const QList<QImage> fotos = decodificarFotos(rutas, limiteFotoPantalla(ui->labelImagen->size()));
+    // Rows naming the same photo share its pixmap as they share its image.
+    QHash<qint64, QPixmap> pixmaps;
     usuarios.reserve(usuarios.size() + lectura.filas.size());
-    for (const FilaPerfil &fila : lectura.filas) {
-        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen);
+    for (qsizetype i = 0; i < lectura.filas.size(); ++i) {
+        const FilaPerfil &fila = lectura.filas.at(i);
+        const QImage &imagen = fotos.at(i);
+        QPixmap foto;
+        if (!imagen.isNull()) {
+            auto it = pixmaps.find(imagen.cacheKey());
+            if (it == pixmaps.end())
+                it = pixmaps.insert(imagen.cacheKey(), QPixmap::fromImage(imagen));
+            foto = it.value();
+        }
+        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, foto);
         for (const QString &interes : fila.intereses)
             usuario.agregarInteres(interes);
         usuarios.append(usuario);

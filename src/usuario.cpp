@@ -1,9 +1,19 @@
 #include "usuario.h"
 
+#include "fotos.h"
+
 #include <QDebug>
 
 Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
                  const QString &imagen)
+    : Usuario(nombre, carrera, edad, dioLike, imagen,
+              imagen.isEmpty() ? QPixmap()
+                               : QPixmap::fromImage(decodificarFoto(imagen, limiteFotoPantalla())))
+{
+}
+
+Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
+                 const QString &imagen, const QPixmap &foto)
     : m_nombre(nombre)
     , m_carrera(carrera)
     , m_edad(edad)
@@ -12,7 +22,7 @@ Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool d
 {
     if (m_imagen.isEmpty())
         return;
-    m_foto.load(m_imagen);
+    m_foto = foto;
     if (m_foto.isNull())
         qDebug() << "No se pudo cargar la imagen:" << m_imagen;
 }

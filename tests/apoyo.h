@@ -54,6 +54,12 @@ public:
     QStringList mensajes() const;
 };
 
+class QImage;
+
+// `imagen` as a JPEG file's bytes. With `orientacion` from 1 to 8 the file carries an Exif
+// orientation tag of that value, as a phone writes one for a photo taken sideways.
+QByteArray jpeg(const QImage &imagen, int orientacion = 0);
+
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -105,6 +106,7 @@ private slots:
     void guardadoQueFalla();
     void lineaRotaNoSePega();
     void dosVentanasDeUnPar();
+    void historialLargo();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -371,6 +373,61 @@ void TestChatWindow::dosVentanasDeUnPar()
                              "[hh:mm] Tú: mensaje 5"};
     QCOMPARE(lineas(una, enUna), enUna);
     QCOMPARE(lineas(otra, enOtra), enOtra);
+}
+
+// A long history opens on its latest messages, at the bottom; each scroll to the top adds
+// the page before without moving what the user reads, until the transcript holds every
+// message of the file in order, exactly as one built message by message.
+void TestChatWindow::historialLargo()
+{
+    const int total = int(ChatWindow::mensajesPorPagina) * 3 + 57;
+    QByteArray archivo;
+    for (int i = 0; i < total; ++i) {
+        const QByteArray texto = i % 50 == 7 ? "línea <b>" + QByteArray::number(i) + "</b>\r\nsigue"
+                                             : "mensaje " + QByteArray::number(i);
+        archivo += (i % 3 ? "YO" : "OTRO") + QByteArray("|2024-03-05T09:07:41|") + texto + "\r\n";
+    }
+    // Built before the file exists, so it starts empty and shows only what it is given.
+    ChatWindow referencia(&yo, &ana);
+    escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
+    const QList<MensajeGuardado> mensajes = leerConversacion(archivo);
+    QCOMPARE(mensajes.size(), total);
+    for (const MensajeGuardado &mensaje : mensajes)
+        referencia.agregarMensaje(mensaje.texto, mensaje.esPropio, mensaje.hora);
+
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    QTRY_VERIFY(barra->maximum() > 0);
+    QTRY_COMPARE(barra->value(), barra->maximum());
+    QVERIFY(chat.mensajesSinMostrar() > 0);
+    QCOMPARE(lineas(chat).last(), QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
+    QVERIFY(lineas(chat).size() < lineas(referencia).size());
+
+    // The paragraph at the top of the view, below the document's margin.
+    auto arriba = [transcripcion] {
+        const int margen = int(transcripcion->document()->documentMargin());
+        return transcripcion->cursorForPosition(QPoint(1, margen + 1)).block().text();
+    };
+    for (int vuelta = 0; chat.mensajesSinMostrar() > 0; ++vuelta) {
+        QVERIFY(vuelta < 10);
+        const QString leido = transcripcion->document()->firstBlock().text();
+        barra->setValue(barra->minimum());
+        QCOMPARE(arriba(), leido);
+        QTest::qWait(20);
+        QCOMPARE(arriba(), leido);
+    }
+    QCOMPARE(lineas(chat), lineas(referencia));
+    QCOMPARE(colores(chat), colores(referencia));
+    QCOMPARE(transcripcion->toHtml(), texto(referencia, "txtChat")->toHtml());
+
+    // Sending still goes at the end.
+    escribirYEnviar(chat, QStringLiteral("lo último"));
+    QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
+    QCOMPARE(leerConversacionDe(chat.archivo()).size(), total + 1);
+    chat.close();
 }
 
 QTEST_MAIN(TestChatWindow)

@@ -32,6 +32,8 @@ private slots:
     void lineaGuardada();
     void leer_data();
     void leer();
+    void porPaginas_data() { leer_data(); }
+    void porPaginas();
     void lineaEscritaSeLeeIgual_data();
     void lineaEscritaSeLeeIgual();
 };
@@ -105,6 +107,8 @@ void TestConversacion::leer_data()
             << Mensajes{mensaje(true, "2024-03-05T09:07:41", "a\nsegunda"), mensaje(false, "", "b")};
     QTest::newRow("last line without line end")
             << QByteArray("YO|t|a\nOTRO|t|b") << Mensajes{mensaje(true, "", "a"), mensaje(false, "", "b")};
+    QTest::newRow("a CR inside a line stays")
+            << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes{mensaje(true, "", "a\rb\r\nc\r")};
     QTest::newRow("torn line, then a new line")
             << QByteArray("YO|t|ho\nYO|t|b\n") << Mensajes{mensaje(true, "", "ho"), mensaje(true, "", "b")};
 }
@@ -114,6 +118,25 @@ void TestConversacion::leer()
     QFETCH(QByteArray, contenido);
     QFETCH(Mensajes, mensajes);
     QCOMPARE(describir(leerConversacion(contenido)), describir(mensajes));
+}
+
+// However the messages are asked for, a page at a time or out of range, they are the
+// file's, in its order.
+void TestConversacion::porPaginas()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(Mensajes, mensajes);
+    const Conversacion conversacion(contenido);
+    QCOMPARE(conversacion.cantidad(), mensajes.size());
+    for (qsizetype pagina = 1; pagina <= 3; ++pagina) {
+        Mensajes juntos;
+        for (qsizetype hasta = conversacion.cantidad(); hasta > 0; hasta -= pagina)
+            juntos = conversacion.mensajes(hasta - pagina, hasta) + juntos;
+        QCOMPARE(describir(juntos), describir(mensajes));
+    }
+    QCOMPARE(describir(conversacion.mensajes(-5, conversacion.cantidad() + 5)), describir(mensajes));
+    QVERIFY(conversacion.mensajes(conversacion.cantidad(), conversacion.cantidad() + 1).isEmpty());
+    QVERIFY(conversacion.mensajes(2, 1).isEmpty());
 }
 
 void TestConversacion::lineaEscritaSeLeeIgual_data()

@@ -4,6 +4,7 @@
 #include "apoyo.h"
 
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,6 +52,8 @@ private slots:
     void fotoAjustadaALaCaja_data();
     void fotoAjustadaALaCaja();
     void redimensionarRellena();
+    void fotoDeCamara();
+    void fotosQueFallanEnOrden();
 
 private:
     QString archivoPerfiles(const QByteArray &filas);
@@ -447,6 +450,66 @@ void TestMainWindow::redimensionarRellena()
     QVERIFY(imagen->pixmap().cacheKey() != antes);
     QCOMPARE(imagen->size(), QSize(250, 250));
     QVERIFY(modales.cajas.isEmpty());
+}
+
+// A 4000 × 3000 camera photo is held no larger than the card can use and shown as the
+// full-size photo would be, fitted to the box.
+void TestMainWindow::fotoDeCamara()
+{
+    QImage foto(4000, 3000, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    const QString rutaFoto = m_dir->filePath("camara.jpg");
+    escribirArchivo(rutaFoto, jpeg(foto));
+
+    MainWindow ventana(archivoPerfiles("Ana,Med,21,0,x," + rutaFoto.toUtf8() + "\r\n"));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    const QSize guardada = ventana.listaUsuarios().first().foto().size();
+    const QSize limite(500, 500);
+    QVERIFY2(guardada.width() <= limite.width() && guardada.height() <= limite.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
+    QCOMPARE(guardada, QSize(4000, 3000).scaled(limite, Qt::KeepAspectRatio));
+    QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
+             QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+}
+
+// Photos are decoded all at once, yet the records keep the file's order, each failed photo
+// is told once in row order, and a photo named twice is decoded once and shared.
+void TestMainWindow::fotosQueFallanEnOrden()
+{
+    QImage foto(40, 30, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    const QByteArray buena = m_dir->filePath("buena.jpg").toUtf8();
+    escribirArchivo(buena, jpeg(foto));
+    const QByteArray texto = m_dir->filePath("texto.jpg").toUtf8();
+    escribirArchivo(texto, "no soy una foto\n");
+    const QString ruta = archivoPerfiles("A,x,1,0,y,:/imagenes/usuario9.jpg\r\n"
+                                         "B,x,1,0,y," + buena + "\r\n"
+                                         "C,x,1,0,y," + texto + "\r\n"
+                                         "D,x,1,0,y,\r\n"
+                                         "E,x,1,0,y,:/imagenes/usuario2.jpg\r\n"
+                                         "F,x,1,0,y,falta.jpg\r\n"
+                                         "G,x,1,0,y,:/imagenes/usuario9.jpg\r\n"
+                                         "H,x,1,0,y," + buena + "\r\n");
+    CapturaLog log;
+    MainWindow ventana(ruta);
+
+    QStringList nombres, conFoto;
+    for (const Usuario &usuario : ventana.listaUsuarios()) {
+        nombres << usuario.nombre();
+        if (!usuario.foto().isNull())
+            conFoto << usuario.nombre();
+    }
+    QCOMPARE(nombres, (QStringList{"A", "B", "C", "D", "E", "F", "G", "H"}));
+    QCOMPARE(conFoto, (QStringList{"B", "E", "H"}));
+    QStringList mensajes = log.mensajes().filter(QStringLiteral("No se pudo cargar la imagen:"));
+    QCOMPARE(mensajes, (QStringList{"No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"",
+                                    "No se pudo cargar la imagen: \"" + texto + '"',
+                                    "No se pudo cargar la imagen: \"falta.jpg\"",
+                                    "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\""}));
+    QCOMPARE(ventana.listaUsuarios().at(7).foto().cacheKey(),
+             ventana.listaUsuarios().at(1).foto().cacheKey());
+    QCOMPARE(ventana.listaUsuarios().at(4).foto().size(), QSize(210, 210));
 }
 
 QTEST_MAIN(TestMainWindow)

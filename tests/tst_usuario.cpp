@@ -15,6 +15,7 @@ private slots:
     void fotoQueNoCarga_data();
     void fotoQueNoCarga();
     void sinImagenNoAvisa();
+    void fotoDeLadoDerecha();
     void textoIntereses_data();
     void textoIntereses();
     void copiaIndependiente();
@@ -81,6 +82,29 @@ void TestUsuario::sinImagenNoAvisa()
     CapturaLog log;
     const Usuario usuario("Ana", "Medicina", 21, true, QString());
     QVERIFY(usuario.foto().isNull());
+    QVERIFY(log.mensajes().isEmpty());
+}
+
+// A phone portrait stored sideways, with orientation 6 (turn a quarter clockwise): the
+// record holds it upright, the stored left edge at the top.
+void TestUsuario::fotoDeLadoDerecha()
+{
+    QImage guardada(60, 30, QImage::Format_RGB32);
+    guardada.fill(Qt::blue);
+    for (int y = 0; y < guardada.height(); ++y) {
+        for (int x = 0; x < 10; ++x)
+            guardada.setPixelColor(x, y, Qt::red);
+    }
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("retrato.jpg");
+    escribirArchivo(ruta, jpeg(guardada, 6));
+
+    CapturaLog log;
+    const Usuario usuario("Ana", "Medicina", 21, true, ruta);
+    const QImage foto = usuario.foto().toImage();
+    QCOMPARE(foto.size(), QSize(30, 60));
+    QVERIFY(foto.pixelColor(15, 2).red() > 200 && foto.pixelColor(15, 2).blue() < 60);
+    QVERIFY(foto.pixelColor(15, 57).blue() > 200 && foto.pixelColor(15, 57).red() < 60);
     QVERIFY(log.mensajes().isEmpty());
 }
 

@@ -1,0 +1,82 @@
+#include "fotos.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentMap>
+
+QSize limiteFoto(const QSize &caja, qreal proporcionPixeles)
+{
+    const QSize minimo(500, 500);
+    const QSize doble = (QSizeF(caja) * proporcionPixeles * 2).toSize();
+    return minimo.expandedTo(doble);
+}
+
+QSize limiteFotoPantalla(const QSize &caja)
+{
+    const QScreen *pantalla = QGuiApplication::primaryScreen();
+    return limiteFoto(caja, pantalla ? pantalla->devicePixelRatio() : 1.0);
+}
+
+QImage decodificarFoto(const QString &ruta, const QSize &limite)
+{
+    if (ruta.isEmpty())
+        return {};
+    QImageReader lector(ruta);
+    lector.setAutoTransform(true);
+    const QSize guardado = lector.size();
+    const qint64 pixelesLimite = qint64(limite.width()) * limite.height();
+    const bool grande
+        = guardado.isValid() && qint64(guardado.width()) * guardado.height() > pixelesLimite;
+    if (grande) {
+        // The scaled size is that of the stored image, before the orientation turns it.
+        const bool girada = lector.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize reducido
+            = guardado.scaled(girada ? limite.transposed() : limite, Qt::KeepAspectRatio);
+        lector.setScaledSize(reducido.expandedTo(QSize(1, 1)));
+    }
+    QImage foto = lector.read();
+    // A format that cannot tell its size up front is reduced after decoding.
+    if (!foto.isNull() && !guardado.isValid()
+        && qint64(foto.width()) * foto.height() > pixelesLimite)
+        foto = foto.scaled(limite, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return foto;
+}
+
+QList<QImage> decodificarFotos(
+    const QStringList &rutas, const QSize &limite, const AvanceFotos &alAvanzar)
+{
+    QStringList distintas;
+    QList<int> cual;
+    cual.reserve(rutas.size());
+    QHash<QString, int> vistas;
+    for (const QString &ruta : rutas) {
+        if (ruta.isEmpty()) {
+            cual.append(-1);
+            continue;
+        }
+        auto it = vistas.constFind(ruta);
+        if (it == vistas.cend()) {
+            it = vistas.insert(ruta, int(distintas.size()));
+            distintas.append(ruta);
+        }
+        cual.append(it.value());
+    }
+
+    QFuture<QImage> futuro = QtConcurrent::mapped(
+        distintas, [limite](const QString &ruta) { return decodificarFoto(ruta, limite); });
+    QList<QImage> decodificadas;
+    decodificadas.reserve(distintas.size());
+    for (int i = 0; i < distintas.size(); ++i) {
+        decodificadas.append(futuro.resultAt(i));
+        if (alAvanzar)
+            alAvanzar(i + 1, int(distintas.size()));
+    }
+
+    QList<QImage> fotos;
+    fotos.reserve(rutas.size());
+    for (int i : std::as_const(cual))
+        fotos.append(i < 0 ? QImage() : decodificadas.at(i));
+    return fotos;
+}
