@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -64,15 +66,31 @@ QList<QImage> decodificarFotos(
         cual.append(it.value());
     }
 
+    const int total = int(distintas.size());
     QFuture<QImage> futuro = QtConcurrent::mapped(
         distintas, [limite](const QString &ruta) { return decodificarFoto(ruta, limite); });
-    QList<QImage> decodificadas;
-    decodificadas.reserve(distintas.size());
-    for (int i = 0; i < distintas.size(); ++i) {
-        decodificadas.append(futuro.resultAt(i));
-        if (alAvanzar)
-            alAvanzar(i + 1, int(distintas.size()));
+    if (alAvanzar) {
+        // The caller's events go on meanwhile, so that whatever shows the progress can
+        // appear and paint even while one slow photo holds everything up.
+        alAvanzar(0, total);
+        int hechas = 0;
+        QEventLoop bucle;
+        QFutureWatcher<QImage> vigia;
+        auto avanzar = [&] {
+            while (hechas < total && futuro.isResultReadyAt(hechas))
+                alAvanzar(++hechas, total);
+        };
+        QObject::connect(&vigia, &QFutureWatcherBase::resultReadyAt, &bucle, avanzar);
+        QObject::connect(&vigia, &QFutureWatcherBase::finished, &bucle, &QEventLoop::quit);
+        vigia.setFuture(futuro);
+        if (!vigia.isFinished())
+            bucle.exec();
+        avanzar();
     }
+    QList<QImage> decodificadas;
+    decodificadas.reserve(total);
+    for (int i = 0; i < total; ++i)
+        decodificadas.append(futuro.resultAt(i));
 
     QList<QImage> fotos;
     fotos.reserve(rutas.size());

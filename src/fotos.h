@@ -29,8 +29,9 @@ QSize limiteFotoPantalla(const QSize &caja = cajaFoto);
 // image when it cannot be decoded.
 QImage decodificarFoto(const QString &ruta, const QSize &limite);
 
-// Called on the decoding caller's thread as the photos come in, in their order:
-// `hechas` of `total` distinct photos are decoded.
+// Called on the decoding caller's thread, first with `hechas` 0, then as the photos come
+// in, in their order: `hechas` of `total` distinct photos are decoded. While it waits for
+// them, the caller's thread goes on processing its events.
 using AvanceFotos = std::function<void(int hechas, int total)>;
 
 // Decodes every photo of `rutas` on the global thread pool and returns them in the same

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -71,7 +73,22 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     rutas.reserve(lectura.filas.size());
     for (const FilaPerfil &fila : lectura.filas)
         rutas.append(fila.imagen);
-    const QList<QImage> fotos = decodificarFotos(rutas, limiteFotoPantalla(ui->labelImagen->size()));
+    // Many camera photos take a while: past half a second a progress dialog says so.
+    // It cannot be cancelled, the program needs its profiles.
+    QProgressDialog progreso(QStringLiteral("Cargando perfiles…"), QString(), 0, 0, this,
+                             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progreso.setWindowTitle(QStringLiteral("Kerimba"));
+    progreso.setWindowModality(Qt::ApplicationModal);
+    progreso.setMinimumDuration(500);
+    auto *barra = new QProgressBar(&progreso);
+    barra->setFormat(QStringLiteral("%v de %m"));
+    progreso.setBar(barra);
+    const QList<QImage> fotos = decodificarFotos(
+            rutas, limiteFotoPantalla(ui->labelImagen->size()), [&progreso](int hechas, int total) {
+                progreso.setMaximum(total);
+                progreso.setValue(hechas);
+            });
+    progreso.close();
     // Rows naming the same photo share its pixmap as they share its image.
     QHash<qint64, QPixmap> pixmaps;
     usuarios.reserve(usuarios.size() + lectura.filas.size());

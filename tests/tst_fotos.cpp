@@ -152,7 +152,7 @@ void TestFotos::variasALaVez()
     QCOMPARE(fotos.at(4).cacheKey(), fotos.at(0).cacheKey());
     QCOMPARE(fotos.at(6).cacheKey(), fotos.at(3).cacheKey());
     QCOMPARE(
-        avances, (QList<QPair<int, int>> { { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } }));
+        avances, (QList<QPair<int, int>> { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } }));
     QVERIFY(!otroHilo);
 }
 
