@@ -9,6 +9,8 @@
 #include "usuario.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
+#include <QPushButton>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -302,11 +304,32 @@ int abrirChat(QApplication &app, const QString &conversacion, bool ingenuo)
     return app.exec();
 }
 
+// The same window with one label and one button with an emoji: the floor of a window
+// that draws text, which pays for loading the fonts.
+int ventanaConTexto(QApplication &app)
+{
+    QMainWindow ventana;
+    ventana.resize(400, 560);
+    auto *central = new QWidget(&ventana);
+    auto *disposicion = new QVBoxLayout(central);
+    disposicion->addWidget(new QLabel(QStringLiteral("Kerimba"), central));
+    disposicion->addWidget(new QPushButton(QStringLiteral("👍 Like"), central));
+    ventana.setCentralWidget(central);
+    alPrimerPintado(&ventana, [&] {
+        informar(ahoraMs(), 0);
+        app.quit();
+    });
+    ventana.show();
+    return app.exec();
+}
+
 int hijo(QApplication &app, const QStringList &argumentos)
 {
     const QString escenario = argumentos.value(0);
     if (escenario == u"vacia")
         return ventanaVacia(app);
+    if (escenario == u"vacia-texto")
+        return ventanaConTexto(app);
     if (escenario == u"arranque")
         return arranque(app, argumentos.value(1));
     if (escenario == u"arranque-ingenuo")
@@ -402,6 +425,11 @@ int padre(int veces)
         cifra(vacia.mib, " MiB"), QString());
     fila(QStringLiteral("  sample start-up / bare window"), veces_(muestraNuestra.ms, vacia.ms),
         veces_(muestraNuestra.mib, vacia.mib), QStringLiteral("(time, mem)"));
+    const Medida conTexto = medir({ QStringLiteral("vacia-texto") }, veces, true);
+    fila(QStringLiteral("window with a label, emoji button"), cifra(conTexto.ms, " ms"),
+        cifra(conTexto.mib, " MiB"), QString());
+    fila(QStringLiteral("  sample start-up / that window"), veces_(muestraNuestra.ms, conTexto.ms),
+        veces_(muestraNuestra.mib, conTexto.mib), QStringLiteral("(time, mem)"));
 
     const Medida camaraNuestra = medir({ QStringLiteral("arranque"), camara }, veces, true);
     const Medida camaraIngenua
