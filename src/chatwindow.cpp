@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QScrollBar>
 
 ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent)
     : QDialog(parent)
@@ -20,6 +21,17 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuarioChat->carrera());
     archivoChat = nombreArchivoChat();
     cargarHistorial();
+
+    // A chat opens at its latest message, and while the user has not scrolled away from
+    // the end, the end stays in view as the transcript grows: laid out once the window
+    // has its size (a long one bit by bit), narrowed, or longer by a message.
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    connect(barra, &QScrollBar::valueChanged, this,
+        [this, barra](int valor) { seguirFinal = valor == barra->maximum(); });
+    connect(barra, &QScrollBar::rangeChanged, this, [this, barra](int, int maximo) {
+        if (seguirFinal)
+            barra->setValue(maximo);
+    });
 }
 
 // Only the form goes here: when the main window closes first, the records

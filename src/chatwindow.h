@@ -42,6 +42,7 @@ private:
     const Usuario *usuarioPropio;
     const Usuario *usuarioChat;
     QString archivoChat;
+    bool seguirFinal = true; // the transcript is scrolled to its end
 };
 
 #endif
