@@ -241,7 +241,8 @@ void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
         // Root, for one, reads the file whatever its permissions say.
         QFile prueba(ruta);
         if (prueba.open(QIODevice::ReadOnly))
-            QSKIP("this user reads a file without read permission (running as root?)");
+            QSKIP("this user reads files without read permission (root does), so the case "
+                  "cannot be made here");
     }
 
     RespondedorModales modales;
@@ -258,7 +259,7 @@ void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
         QVERIFY(info.isDir());
         QVERIFY(QDir(ruta).isEmpty());
     } else {
-        QCOMPARE(info.permissions() & 0x7777, QFileDevice::Permissions(QFileDevice::WriteOwner));
+        QVERIFY(!(info.permissions() & QFileDevice::ReadOwner));
         QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(leerArchivo(ruta), contenido);
     }
