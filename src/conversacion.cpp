@@ -8,6 +8,8 @@ QString claveNombre(const QString &nombre)
     clave.replace(u' ', u'_');
     clave.replace(u'/', u'_');
     clave.replace(u'\\', u'_');
+    // No file name can hold a NUL; a name with one would make the chat unsavable.
+    clave.replace(QChar(u'\0'), u'_');
     return clave;
 }
 

@@ -18,8 +18,8 @@ struct MensajeGuardado
 };
 
 // A student's part of a conversation file name: the name lower-cased, with
-// spaces, slashes and backslashes turned into "_", so the file always stays in
-// the working directory.
+// spaces, slashes, backslashes and NUL characters turned into "_", so the file
+// always stays in the working directory and can be created.
 QString claveNombre(const QString &nombre);
 
 // "chat_<smaller key>_<greater key>.txt": the same file whichever of the two

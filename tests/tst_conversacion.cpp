@@ -50,6 +50,7 @@ void TestConversacion::nombreArchivo_data()
     QTest::newRow("non-ASCII lower-cased") << "Álvaro Núñez" << "Zoe" << "chat_zoe_álvaro_núñez.txt";
     QTest::newRow("slashes stay in the folder") << "../x" << "a\\b" << "chat_.._x_a_b.txt";
     QTest::newRow("absolute path name") << "/etc/passwd" << "b" << "chat__etc_passwd_b.txt";
+    QTest::newRow("NUL character") << QString::fromUtf8("a\0b", 3) << "c" << "chat_a_b_c.txt";
     QTest::newRow("tab and other blanks kept") << "a\tb" << "c" << "chat_a\tb_c.txt";
     QTest::newRow("nothing trimmed") << " a" << "b " << "chat__a_b_.txt";
     QTest::newRow("prefix is smaller") << "ana" << "an" << "chat_an_ana.txt";
@@ -64,7 +65,7 @@ void TestConversacion::nombreArchivo()
     QFETCH(QString, otro);
     QFETCH(QString, archivo);
     QCOMPARE(nombreArchivoChat(propio, otro), archivo);
-    QVERIFY(!archivo.contains(u'/') && !archivo.contains(u'\\'));
+    QVERIFY(!archivo.contains(u'/') && !archivo.contains(u'\\') && !archivo.contains(QChar(u'\0')));
 }
 
 void TestConversacion::lineaGuardada()

@@ -1,0 +1,73 @@
+// The conversation file reader: bytes in, messages out. The same bytes also give a file
+// that a message is appended to, as the chat window appends: what the file held must read
+// as before, followed by the message.
+#include "comprobar.h"
+#include "conversacion.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+
+namespace {
+
+bool mismosMensajes(const MensajeGuardado &a, const MensajeGuardado &b)
+{
+    return a.esPropio == b.esPropio && a.hora == b.hora && a.texto == b.texto;
+}
+
+// A text reads back whole unless one of its lines after the first looks like a message
+// line of its own (two "|"), or a line of it ends in CR, which the reader takes for part
+// of a CR LF line end.
+bool vuelveEntero(const QString &texto)
+{
+    const QStringList lineas = texto.split(u'\n');
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        if (lineas[i].endsWith(u'\r'))
+            return false;
+        if (i > 0 && lineas[i].count(u'|') >= 2)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
+{
+    const QByteArray entero
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(tamano));
+    const QList<MensajeGuardado> mensajes = leerConversacion(entero);
+    comprobar(mensajes.size() <= entero.count('\n') + 1, "no more messages than lines");
+
+    FuzzedDataProvider datos(bytes, tamano);
+    const bool esPropio = datos.ConsumeBool();
+    const QString texto = QString::fromStdString(datos.ConsumeRandomLengthString(256));
+    const std::string resto = datos.ConsumeRemainingBytesAsString();
+    const QByteArray previo(resto.data(), qsizetype(resto.size()));
+
+    // As the send appends: a line end first when the file ends in a torn line.
+    const QDateTime hora(QDate(2024, 3, 5), QTime(9, 7, 41));
+    QByteArray archivo = previo;
+    if (!archivo.isEmpty() && !archivo.endsWith('\n'))
+        archivo += '\n';
+    archivo += lineaConversacion(esPropio, hora, texto).toUtf8();
+
+    const QList<MensajeGuardado> antes = leerConversacion(previo);
+    const QList<MensajeGuardado> despues = leerConversacion(archivo);
+    comprobar(despues.size() > antes.size(), "the appended message is there");
+    for (qsizetype i = 0; i < antes.size(); ++i)
+        comprobar(mismosMensajes(antes[i], despues[i]), "what the file held reads as before");
+    const MensajeGuardado &nuevo = despues[antes.size()];
+    comprobar(nuevo.esPropio == esPropio, "the appended message keeps its sender");
+    comprobar(nuevo.hora == hora, "the appended message keeps its time");
+    QString primeraLinea = texto.section(u'\n', 0, 0);
+    if (primeraLinea.endsWith(u'\r'))
+        primeraLinea.chop(1);
+    comprobar(
+        nuevo.texto.startsWith(primeraLinea), "the appended message starts with its first line");
+    if (vuelveEntero(texto)) {
+        comprobar(despues.size() == antes.size() + 1, "one message appended");
+        comprobar(nuevo.texto == texto, "the appended text reads back whole");
+    }
+    return 0;
+}
