@@ -176,11 +176,15 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
     const QByteArray linea =
             lineaConversacion(esPropio, QDateTime::currentDateTime(), mensaje).toUtf8();
     QFile archivo(archivoChat);
-    bool guardado = archivo.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text);
+    // Read access is only for a look at the last byte: a file we may write but not read
+    // still takes the message.
+    const bool legible = archivo.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text);
+    bool guardado = legible || archivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     if (guardado) {
         // A line torn by a crash has no line end; the next message must not join it.
         QByteArray separador;
-        if (archivo.size() > 0 && archivo.seek(archivo.size() - 1) && archivo.read(1) != "\n")
+        if (legible && archivo.size() > 0 && archivo.seek(archivo.size() - 1)
+            && archivo.read(1) != "\n")
             separador = "\n";
         archivo.seek(archivo.size());
         const QByteArray datos = separador + linea;

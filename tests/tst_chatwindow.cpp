@@ -105,6 +105,7 @@ private slots:
     void guardadoQueFalla_data();
     void guardadoQueFalla();
     void lineaRotaNoSePega();
+    void archivoSoloDeEscritura();
     void dosVentanasDeUnPar();
     void historialLargo();
 
@@ -351,6 +352,25 @@ void TestChatWindow::lineaRotaNoSePega()
     QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri\nYO|"), contenido.constData());
     QVERIFY(contenido.endsWith("|siguiente\n"));
     QCOMPARE(contenido.count('\n'), 2);
+}
+
+void TestChatWindow::archivoSoloDeEscritura()
+{
+    escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|antes\n");
+    QFile archivo("chat_aa_dd_bb_cc.txt");
+    QVERIFY(archivo.setPermissions(QFileDevice::WriteOwner));
+    if (archivo.open(QIODevice::ReadOnly))
+        QSKIP("this user reads the file whatever its permissions (root)");
+
+    ChatWindow chat(&yo, &ana);
+    RespondedorModales modales;
+    escribirYEnviar(chat, QStringLiteral("después"));
+    QVERIFY(modales.cajas.isEmpty());
+    QVERIFY(archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QStringList textos;
+    for (const MensajeGuardado &mensaje : leerConversacionDe(chat.archivo()))
+        textos << mensaje.texto;
+    QCOMPARE(textos, (QStringList{"antes", "después"}));
 }
 
 void TestChatWindow::dosVentanasDeUnPar()
