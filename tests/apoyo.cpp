@@ -1,6 +1,7 @@
 #include "apoyo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -95,6 +96,17 @@ QStringList CapturaLog::mensajes() const
 {
     QMutexLocker bloqueo(&mutexLog);
     return mensajesLog;
+}
+
+DirectorioDeTrabajo::DirectorioDeTrabajo()
+    : m_previo(QDir::currentPath())
+{
+    m_enUso = QTemporaryDir::isValid() && QDir::setCurrent(path());
+}
+
+DirectorioDeTrabajo::~DirectorioDeTrabajo()
+{
+    QDir::setCurrent(m_previo);
 }
 
 QByteArray leerArchivo(const QString &ruta)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -59,6 +60,20 @@ class QImage;
 // `imagen` as a JPEG file's bytes. With `orientacion` from 1 to 8 the file carries an Exif
 // orientation tag of that value, as a phone writes one for a photo taken sideways.
 QByteArray jpeg(const QImage &imagen, int orientacion = 0);
+
+// A fresh temporary folder as the working directory, where the conversation files
+// go; the previous working directory comes back before the folder is removed.
+class DirectorioDeTrabajo : public QTemporaryDir
+{
+public:
+    DirectorioDeTrabajo();
+    ~DirectorioDeTrabajo();
+    bool isValid() const { return m_enUso; }
+
+private:
+    QString m_previo;
+    bool m_enUso = false;
+};
 
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);

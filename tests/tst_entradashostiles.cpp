@@ -132,23 +132,19 @@ private slots:
     void nombreConNul();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previo;
+    std::unique_ptr<DirectorioDeTrabajo> m_dir;
     Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
     Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
 };
 
 void TestEntradasHostiles::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<DirectorioDeTrabajo>();
     QVERIFY(m_dir->isValid());
-    m_previo = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
 void TestEntradasHostiles::cleanup()
 {
-    QDir::setCurrent(m_previo);
     m_dir.reset();
     for (QWidget *ventana : QApplication::topLevelWidgets())
         QVERIFY2(!ventana->isVisible(), qPrintable(ventana->objectName()));

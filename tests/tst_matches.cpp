@@ -63,21 +63,17 @@ private:
     void abrirLista(MainWindow &ventana, RespondedorModales &modales,
                     const std::function<void(QDialog *, QListWidget *)> &accion);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previo;
+    std::unique_ptr<DirectorioDeTrabajo> m_dir;
 };
 
 void TestMatches::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<DirectorioDeTrabajo>();
     QVERIFY(m_dir->isValid());
-    m_previo = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
 void TestMatches::cleanup()
 {
-    QDir::setCurrent(m_previo);
     m_dir.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
                 || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
