@@ -9,8 +9,6 @@
 #include "usuario.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
-#include <QPushButton>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,11 +17,13 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ long memoriaPicoKib()
                 return linea.mid(6).trimmed().split(' ').value(0).toLong();
         }
     }
-    rusage uso{};
+    rusage uso {};
     getrusage(RUSAGE_SELF, &uso);
     return uso.ru_maxrss;
 }

@@ -9,10 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,8 +34,8 @@ void capturar(const QString &nombre, const QList<QWidget *> &ventanas)
     QRect zona;
     for (QWidget *ventana : ventanas)
         zona |= ventana->frameGeometry();
-    const QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, zona.x(), zona.y(),
-                                                                         zona.width(), zona.height());
+    const QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(
+        0, zona.x(), zona.y(), zona.width(), zona.height());
     const QString ruta = QDir(carpeta).filePath(nombre);
     if (!imagen.save(ruta))
         std::fprintf(stderr, "could not write %s\n", qPrintable(ruta));
@@ -50,7 +50,7 @@ void capturarCaja(const QString &nombre, QWidget *fondo, const std::function<voi
         QWidget *caja = QApplication::activeModalWidget();
         if (!caja)
             return;
-        capturar(nombre, {fondo, caja});
+        capturar(nombre, { fondo, caja });
         if (auto *mensaje = qobject_cast<QMessageBox *>(caja))
             mensaje->buttons().first()->click();
     });
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     ventana.move(0, 0);
     ventana.show();
     esperar(500);
-    capturar(QStringLiteral("ventana-principal.png"), {&ventana});
+    capturar(QStringLiteral("ventana-principal.png"), { &ventana });
 
     // The third sample profile has already liked the own user.
     auto *dislike = ventana.findChild<QPushButton *>(QStringLiteral("botonDislike"));
@@ -90,9 +90,13 @@ int main(int argc, char *argv[])
     QFile archivo(nombreArchivoChat(usuarios.at(0).nombre(), usuarios.at(2).nombre()));
     if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QDateTime ayer = QDateTime(QDate::currentDate().addDays(-1), QTime(21, 4));
-        archivo.write(lineaConversacion(false, ayer, "¡Hola! Vi que también te gusta el debate").toUtf8());
-        archivo.write(lineaConversacion(true, ayer.addSecs(120), "¡Sí! ¿Vienes al club del jueves?").toUtf8());
-        archivo.write(lineaConversacion(false, ayer.addSecs(180), "Claro, allí nos vemos.\nLlevo los apuntes").toUtf8());
+        archivo.write(
+            lineaConversacion(false, ayer, "¡Hola! Vi que también te gusta el debate").toUtf8());
+        archivo.write(lineaConversacion(true, ayer.addSecs(120), "¡Sí! ¿Vienes al club del jueves?")
+                          .toUtf8());
+        archivo.write(
+            lineaConversacion(false, ayer.addSecs(180), "Claro, allí nos vemos.\nLlevo los apuntes")
+                .toUtf8());
         archivo.close();
     }
 
@@ -105,7 +109,7 @@ int main(int argc, char *argv[])
             if (!lista)
                 return;
             if (tomarCaptura)
-                capturar(QStringLiteral("lista-matches.png"), {&ventana, dialogo});
+                capturar(QStringLiteral("lista-matches.png"), { &ventana, dialogo });
             emit lista->itemClicked(lista->item(0));
         });
         verMatches->click();
@@ -118,7 +122,7 @@ int main(int argc, char *argv[])
     if (!chat)
         return 1;
     chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje"))
-            ->setPlainText(QStringLiteral("¿Quedamos a las seis en la biblioteca?"));
+        ->setPlainText(QStringLiteral("¿Quedamos a las seis en la biblioteca?"));
     chat->findChild<QPushButton *>(QStringLiteral("btnEnviar"))->click();
     chat->close();
     esperar(200);
@@ -129,6 +133,6 @@ int main(int argc, char *argv[])
         return 1;
     chat->move(ventana.frameGeometry().right() + 10, 0);
     esperar(500);
-    capturar(QStringLiteral("chat.png"), {chat});
+    capturar(QStringLiteral("chat.png"), { chat });
     return 0;
 }

@@ -102,7 +102,7 @@ QString ChatWindow::lineaTranscripcion(
     QString cuerpo = texto;
     cuerpo.replace(u'\n', QStringLiteral("<br>"));
     const QString linea = QStringLiteral("[%1] %2: %3")
-                                  .arg(mostrada.toString(QStringLiteral("hh:mm")), remitente, cuerpo);
+                              .arg(mostrada.toString(QStringLiteral("hh:mm")), remitente, cuerpo);
     const QString color = esPropio ? QStringLiteral("blue") : QStringLiteral("green");
     return QStringLiteral("<span style='color:%1;'>").arg(color) + linea
         + QStringLiteral("</span>");
@@ -173,13 +173,14 @@ void ChatWindow::on_btnEnviar_clicked()
 
 void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
 {
-    const QByteArray linea =
-            lineaConversacion(esPropio, QDateTime::currentDateTime(), mensaje).toUtf8();
+    const QByteArray linea
+        = lineaConversacion(esPropio, QDateTime::currentDateTime(), mensaje).toUtf8();
     QFile archivo(archivoChat);
     // Read access is only for a look at the last byte: a file we may write but not read
     // still takes the message.
     const bool legible = archivo.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text);
-    bool guardado = legible || archivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    bool guardado
+        = legible || archivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     if (guardado) {
         // A line torn by a crash has no line end; the next message must not join it.
         QByteArray separador;
@@ -194,7 +195,6 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
     }
     if (!guardado) {
         QMessageBox::warning(this, QStringLiteral("Error"),
-                             QStringLiteral("No se pudo guardar el mensaje en el archivo: ")
-                                     + archivoChat);
+            QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + archivoChat);
     }
 }

@@ -26,7 +26,7 @@ QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto)
 {
     return (esPropio ? QStringLiteral("YO") : QStringLiteral("OTRO")) + u'|'
-            + hora.toString(Qt::ISODate) + u'|' + texto + u'\n';
+        + hora.toString(Qt::ISODate) + u'|' + texto + u'\n';
 }
 
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido)

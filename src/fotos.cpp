@@ -1,10 +1,10 @@
 #include "fotos.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentMap>
 

@@ -18,8 +18,7 @@
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(rutaArchivoPerfiles(), parent)
-{
-}
+{ }
 
 MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     : QMainWindow(parent)
@@ -45,15 +44,15 @@ QString MainWindow::rutaArchivoPerfiles()
     const QChar separador = u'/';
 #endif
     return QCoreApplication::applicationDirPath() + separador + QStringLiteral("datos") + separador
-            + QStringLiteral("usuarios.csv");
+        + QStringLiteral("usuarios.csv");
 }
 
 void MainWindow::cargarUsuarios(const QString &ruta)
 {
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, QStringLiteral("Error"),
-                             QStringLiteral("No se pudo abrir el archivo: ") + ruta);
+        QMessageBox::warning(
+            this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
         return;
     }
     const LecturaPerfiles lectura = leerArchivoPerfiles(archivo.readAll());
@@ -76,7 +75,7 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     // Many camera photos take a while: past half a second a progress dialog says so.
     // It cannot be cancelled, the program needs its profiles.
     QProgressDialog progreso(QStringLiteral("Cargando perfiles…"), QString(), 0, 0, this,
-                             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progreso.setWindowTitle(QStringLiteral("Kerimba"));
     progreso.setWindowModality(Qt::ApplicationModal);
     progreso.setMinimumDuration(500);
@@ -84,10 +83,10 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     barra->setFormat(QStringLiteral("%v de %m"));
     progreso.setBar(barra);
     const QList<QImage> fotos = decodificarFotos(
-            rutas, limiteFotoPantalla(ui->labelImagen->size()), [&progreso](int hechas, int total) {
-                progreso.setMaximum(total);
-                progreso.setValue(hechas);
-            });
+        rutas, limiteFotoPantalla(ui->labelImagen->size()), [&progreso](int hechas, int total) {
+            progreso.setMaximum(total);
+            progreso.setValue(hechas);
+        });
     progreso.close();
     // Rows naming the same photo share its pixmap as they share its image.
     QHash<qint64, QPixmap> pixmaps;
@@ -116,8 +115,8 @@ void MainWindow::mostrarUsuarioActual()
         return;
     }
     if (indiceActual >= usuarios.size()) {
-        QMessageBox::information(this, QStringLiteral("Fin"),
-                                 QStringLiteral("¡No hay más usuarios disponibles!"));
+        QMessageBox::information(
+            this, QStringLiteral("Fin"), QStringLiteral("¡No hay más usuarios disponibles!"));
         indiceActual = 0;
     }
 
@@ -129,7 +128,7 @@ void MainWindow::mostrarUsuarioActual()
     const QPixmap foto = usuario.foto();
     if (!foto.isNull()) {
         ui->labelImagen->setPixmap(
-                foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
         ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
         ui->labelImagen->setAlignment(Qt::AlignCenter);
@@ -204,9 +203,9 @@ void MainWindow::verificarMatch(int indice)
             return;
     }
 
-    matches.append(Match{indiceUsuarioPropio, indice});
+    matches.append(Match { indiceUsuarioPropio, indice });
     QMessageBox::information(this, QStringLiteral("¡Match!"),
-                             QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()));
+        QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()));
     actualizarBotonMatches();
 }
 
@@ -218,8 +217,8 @@ void MainWindow::actualizarBotonMatches()
 void MainWindow::mostrarListaMatches()
 {
     if (matches.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Matches"),
-                                 QStringLiteral("Aún no tienes matches"));
+        QMessageBox::information(
+            this, QStringLiteral("Matches"), QStringLiteral("Aún no tienes matches"));
         return;
     }
 
@@ -234,11 +233,14 @@ void MainWindow::mostrarListaMatches()
         item->setData(Qt::UserRole, i);
     }
     // Only a mouse click opens a chat; activating an entry from the keyboard does not.
-    connect(lista, &QListWidget::itemClicked, lista, [this, &dialogo](QListWidgetItem *item) {
-        const int posicion = item->data(Qt::UserRole).toInt();
-        dialogo.close();
-        abrirChatConUsuario(posicion);
-    }, Qt::DirectConnection);
+    connect(
+        lista, &QListWidget::itemClicked, lista,
+        [this, &dialogo](QListWidgetItem *item) {
+            const int posicion = item->data(Qt::UserRole).toInt();
+            dialogo.close();
+            abrirChatConUsuario(posicion);
+        },
+        Qt::DirectConnection);
     layout->addWidget(lista);
     dialogo.exec();
 }

@@ -4,16 +4,15 @@
 
 #include <QDebug>
 
-Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
-                 const QString &imagen)
+Usuario::Usuario(
+    const QString &nombre, const QString &carrera, int edad, bool dioLike, const QString &imagen)
     : Usuario(nombre, carrera, edad, dioLike, imagen,
-              imagen.isEmpty() ? QPixmap()
-                               : QPixmap::fromImage(decodificarFoto(imagen, limiteFotoPantalla())))
-{
-}
+        imagen.isEmpty() ? QPixmap()
+                         : QPixmap::fromImage(decodificarFoto(imagen, limiteFotoPantalla())))
+{ }
 
 Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
-                 const QString &imagen, const QPixmap &foto)
+    const QString &imagen, const QPixmap &foto)
     : m_nombre(nombre)
     , m_carrera(carrera)
     , m_edad(edad)

@@ -12,11 +12,11 @@ class Usuario
 public:
     // Decodes the photo at `imagen` for the card's box on the primary screen.
     Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
-            const QString &imagen);
+        const QString &imagen);
     // Takes the photo already decoded from `imagen` (null when that failed), as the
     // loader does after decoding every photo at once.
     Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
-            const QString &imagen, const QPixmap &foto);
+        const QString &imagen, const QPixmap &foto);
 
     void agregarInteres(const QString &interes);
 

@@ -19,7 +19,7 @@ struct CajaVista
 {
     QString titulo;
     QString texto;
-    QString padre;             // object name of the box's parent window
+    QString padre; // object name of the box's parent window
     QStringList otrasVisibles; // object names of the other visible top-level windows
 };
 

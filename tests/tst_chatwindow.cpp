@@ -23,7 +23,8 @@ QTextEdit *texto(const QWidget &ventana, const char *nombre)
 void escribirYEnviar(const QWidget &ventana, const QString &mensaje)
 {
     texto(ventana, "txtMensaje")->setPlainText(mensaje);
-    QTest::mouseClick(ventana.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
 }
 
 QList<MensajeGuardado> leerConversacionDe(const QString &ruta)
@@ -40,10 +41,11 @@ QStringList lineas(const QWidget &ventana, const QStringList &esperadas = {})
     plano.replace(QChar::LineSeparator, u'\n');
     QStringList lista = plano.split(u'\n');
     const QTime ahora = QTime::currentTime();
-    const QStringList horas{"[" + ahora.toString("hh:mm") + "]",
-                            "[" + ahora.addSecs(-60).toString("hh:mm") + "]"};
+    const QStringList horas { "[" + ahora.toString("hh:mm") + "]",
+        "[" + ahora.addSecs(-60).toString("hh:mm") + "]" };
     for (int i = 0; i < lista.size(); ++i) {
-        const bool esperaAhora = esperadas.isEmpty() || (i < esperadas.size() && esperadas[i].startsWith("[hh:mm]"));
+        const bool esperaAhora
+            = esperadas.isEmpty() || (i < esperadas.size() && esperadas[i].startsWith("[hh:mm]"));
         for (const QString &hora : horas) {
             if (esperaAhora && lista[i].startsWith(hora)) {
                 lista[i].replace(0, hora.size(), QStringLiteral("[hh:mm]"));
@@ -111,8 +113,8 @@ private slots:
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    Usuario yo{QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString()};
-    Usuario ana{QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString()};
+    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
+    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
 };
 
 void TestChatWindow::init()
@@ -156,13 +158,13 @@ void TestChatWindow::formulario()
     QCOMPARE(ui.txtChat->document()->defaultFont().family(), QFont().family());
     QCOMPARE(ui.txtChat->document()->blockCount(), 1);
     QCOMPARE(ui.txtChat->document()->begin().charFormat().fontFamilies().toStringList(),
-             QStringList{"MS Shell Dlg 2"});
+        QStringList { "MS Shell Dlg 2" });
     QCOMPARE(ui.txtMensaje->maximumSize(), QSize(16777215, 80));
     QCOMPARE(ui.btnEnviar->minimumSize(), QSize(0, 80));
     QCOMPARE(ui.btnEnviar->text(), QStringLiteral("Enviar"));
 
     // Whatever the size, the field stays low and the button tall.
-    for (const QSize tamano : {QSize(500, 400), QSize(900, 900), QSize(320, 260)}) {
+    for (const QSize tamano : { QSize(500, 400), QSize(900, 900), QSize(320, 260) }) {
         dialogo.resize(tamano);
         dialogo.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
@@ -188,8 +190,10 @@ void TestChatWindow::cabecera_data()
 {
     QTest::addColumn<QString>("carrera");
     QTest::addColumn<QString>("etiqueta");
-    QTest::newRow("with a degree") << "Medicina" << "Carrera: Medicina";
-    QTest::newRow("empty degree") << "" << "Carrera: ";
+    QTest::newRow("with a degree") << "Medicina"
+                                   << "Carrera: Medicina";
+    QTest::newRow("empty degree") << ""
+                                  << "Carrera: ";
 }
 
 void TestChatWindow::cabecera()
@@ -212,14 +216,16 @@ void TestChatWindow::enviar_data()
     QTest::addColumn<QStringList>("mostrado");
     QTest::addColumn<QString>("guardado");
 
-    QTest::newRow("blanks around are trimmed") << "  hola  " << QStringList{"[hh:mm] Tú: hola"} << "hola";
-    QTest::newRow("line breaks show") << "\n uno\ndos \n" << QStringList{"[hh:mm] Tú: uno", "dos"}
-                                      << "uno\ndos";
+    QTest::newRow("blanks around are trimmed")
+        << "  hola  " << QStringList { "[hh:mm] Tú: hola" } << "hola";
+    QTest::newRow("line breaks show") << "\n uno\ndos \n"
+                                      << QStringList { "[hh:mm] Tú: uno", "dos" } << "uno\ndos";
     QTest::newRow("markup is rendered, stored as typed")
-            << "<b>negrita</b> y más" << QStringList{"[hh:mm] Tú: negrita y más"} << "<b>negrita</b> y más";
-    QTest::newRow("percent signs shown as written") << "100% %1 %3"
-                                                    << QStringList{"[hh:mm] Tú: 100% %1 %3"} << "100% %1 %3";
-    QTest::newRow("pipes") << "a|b" << QStringList{"[hh:mm] Tú: a|b"} << "a|b";
+        << "<b>negrita</b> y más" << QStringList { "[hh:mm] Tú: negrita y más" }
+        << "<b>negrita</b> y más";
+    QTest::newRow("percent signs shown as written")
+        << "100% %1 %3" << QStringList { "[hh:mm] Tú: 100% %1 %3" } << "100% %1 %3";
+    QTest::newRow("pipes") << "a|b" << QStringList { "[hh:mm] Tú: a|b" } << "a|b";
 }
 
 void TestChatWindow::enviar()
@@ -232,7 +238,7 @@ void TestChatWindow::enviar()
     escribirYEnviar(chat, escrito);
 
     QCOMPARE(lineas(chat), mostrado);
-    QCOMPARE(colores(chat), QStringList{azul});
+    QCOMPARE(colores(chat), QStringList { azul });
     QVERIFY(texto(chat, "txtMensaje")->toPlainText().isEmpty());
 
     const QList<MensajeGuardado> enArchivo = leerConversacionDe(chat.archivo());
@@ -261,38 +267,33 @@ void TestChatWindow::primerMensajeCreaElArchivo()
     escribirYEnviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
 
     const QByteArray contenido = leerArchivo(chat.archivo());
-    static const QRegularExpression forma(
-            QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|Hola, ¿cómo estás\\?\\n$"));
+    static const QRegularExpression forma(QStringLiteral(
+        "^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|Hola, ¿cómo estás\\?\\n$"));
     QVERIFY2(forma.match(QString::fromUtf8(contenido)).hasMatch(), contenido.constData());
     QVERIFY(!contenido.startsWith("\xEF\xBB\xBF"));
-    const QDateTime hora = QDateTime::fromString(QString::fromUtf8(contenido.mid(3, 19)), Qt::ISODate);
+    const QDateTime hora
+        = QDateTime::fromString(QString::fromUtf8(contenido.mid(3, 19)), Qt::ISODate);
     QVERIFY(qAbs(hora.secsTo(QDateTime::currentDateTime())) < 60);
 }
 
 void TestChatWindow::historial()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt",
-                    "YO|2024-03-05T09:07:41|hola\r\n"
-                    "OTRO|2024-03-05T21:15:00|¿qué tal?\r\n"
-                    "basura antes\r\n"
-                    "yo|2024-03-05T21:16:00|en minúsculas es la otra persona\r\n"
-                    "YO|2024-03-05T21:17:00|uno|dos\r\n"
-                    "YO|2024-03-05T21:18:00|primera línea\r\n"
-                    "segunda línea\r\n"
-                    "YO||\r\n"
-                    "OTRO|no es una hora|<i>cursiva</i>\r\n");
+        "YO|2024-03-05T09:07:41|hola\r\n"
+        "OTRO|2024-03-05T21:15:00|¿qué tal?\r\n"
+        "basura antes\r\n"
+        "yo|2024-03-05T21:16:00|en minúsculas es la otra persona\r\n"
+        "YO|2024-03-05T21:17:00|uno|dos\r\n"
+        "YO|2024-03-05T21:18:00|primera línea\r\n"
+        "segunda línea\r\n"
+        "YO||\r\n"
+        "OTRO|no es una hora|<i>cursiva</i>\r\n");
     ChatWindow chat(&yo, &ana);
-    QStringList esperadas{"[09:07] Tú: hola",
-                          "[21:15] Aa Dd: ¿qué tal?",
-                          "basura antes",
-                          "[21:16] Aa Dd: en minúsculas es la otra persona",
-                          "[21:17] Tú: uno|dos",
-                          "[21:18] Tú: primera línea",
-                          "segunda línea",
-                          "[hh:mm] Tú: ",
-                          "[hh:mm] Aa Dd: cursiva"};
+    QStringList esperadas { "[09:07] Tú: hola", "[21:15] Aa Dd: ¿qué tal?", "basura antes",
+        "[21:16] Aa Dd: en minúsculas es la otra persona", "[21:17] Tú: uno|dos",
+        "[21:18] Tú: primera línea", "segunda línea", "[hh:mm] Tú: ", "[hh:mm] Aa Dd: cursiva" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
-    QCOMPARE(colores(chat), (QStringList{azul, verde, verde, azul, azul, azul, verde}));
+    QCOMPARE(colores(chat), (QStringList { azul, verde, verde, azul, azul, azul, verde }));
 
     // The other side opens the same file: the name does not depend on who is who.
     ChatWindow alReves(&ana, &yo);
@@ -305,7 +306,8 @@ void TestChatWindow::historialConSignosEnElNombre()
     ChatWindow primero(&yo, &raro);
     escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|hola %2\n");
     ChatWindow chat(&yo, &raro);
-    QCOMPARE(lineas(chat, {"[10:00] Ana %1 %3: hola %2"}), QStringList{"[10:00] Ana %1 %3: hola %2"});
+    QCOMPARE(lineas(chat, { "[10:00] Ana %1 %3: hola %2" }),
+        QStringList { "[10:00] Ana %1 %3: hola %2" });
 }
 
 void TestChatWindow::guardadoQueFalla_data()
@@ -333,19 +335,21 @@ void TestChatWindow::guardadoQueFalla()
     QCOMPARE(modales.cajas.size(), 1);
     QCOMPARE(modales.cajas.first().titulo, QStringLiteral("Error"));
     QCOMPARE(modales.cajas.first().texto,
-             QStringLiteral("No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt"));
+        QStringLiteral("No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt"));
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
-    QCOMPARE(lineas(chat), QStringList{"[hh:mm] Tú: no se pierde de vista"});
+    QCOMPARE(lineas(chat), QStringList { "[hh:mm] Tú: no se pierde de vista" });
 }
 
 void TestChatWindow::lineaRotaNoSePega()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|a medio escri");
     ChatWindow chat(&yo, &ana);
-    QCOMPARE(lineas(chat, {"[09:07] Tú: a medio escri"}), QStringList{"[09:07] Tú: a medio escri"});
+    QCOMPARE(
+        lineas(chat, { "[09:07] Tú: a medio escri" }), QStringList { "[09:07] Tú: a medio escri" });
     escribirYEnviar(chat, QStringLiteral("siguiente"));
     const QByteArray contenido = leerArchivo(chat.archivo());
-    QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri\nYO|"), contenido.constData());
+    QVERIFY2(
+        contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri\nYO|"), contenido.constData());
     QVERIFY(contenido.endsWith("|siguiente\n"));
     QCOMPARE(contenido.count('\n'), 2);
 }
@@ -366,7 +370,7 @@ void TestChatWindow::archivoSoloDeEscritura()
     QStringList textos;
     for (const MensajeGuardado &mensaje : leerConversacionDe(chat.archivo()))
         textos << mensaje.texto;
-    QCOMPARE(textos, (QStringList{"antes", "después"}));
+    QCOMPARE(textos, (QStringList { "antes", "después" }));
 }
 
 void TestChatWindow::dosVentanasDeUnPar()
@@ -380,13 +384,14 @@ void TestChatWindow::dosVentanasDeUnPar()
     QStringList textos;
     for (const MensajeGuardado &mensaje : leerConversacionDe(una.archivo()))
         textos << mensaje.texto;
-    QCOMPARE(textos, (QStringList{"antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3",
-                                  "mensaje 4", "mensaje 5"}));
+    QCOMPARE(textos,
+        (QStringList { "antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3", "mensaje 4",
+            "mensaje 5" }));
     // Each window shows the history as it was when it opened, then its own messages.
-    const QStringList enUna{"[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 0", "[hh:mm] Tú: mensaje 2",
-                            "[hh:mm] Tú: mensaje 4"};
-    const QStringList enOtra{"[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 1", "[hh:mm] Tú: mensaje 3",
-                             "[hh:mm] Tú: mensaje 5"};
+    const QStringList enUna { "[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 0",
+        "[hh:mm] Tú: mensaje 2", "[hh:mm] Tú: mensaje 4" };
+    const QStringList enOtra { "[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 1",
+        "[hh:mm] Tú: mensaje 3", "[hh:mm] Tú: mensaje 5" };
     QCOMPARE(lineas(una, enUna), enUna);
     QCOMPARE(lineas(otra, enOtra), enOtra);
 }

@@ -8,16 +8,16 @@ Q_DECLARE_METATYPE(MensajeGuardado)
 namespace {
 MensajeGuardado mensaje(bool esPropio, const char *hora, const QString &texto)
 {
-    return {esPropio, QDateTime::fromString(QString::fromLatin1(hora), Qt::ISODate), texto};
+    return { esPropio, QDateTime::fromString(QString::fromLatin1(hora), Qt::ISODate), texto };
 }
 
 QString describir(const Mensajes &mensajes)
 {
     QStringList partes;
     for (const MensajeGuardado &m : mensajes)
-        partes << QStringLiteral("%1|%2|%3").arg(m.esPropio ? "propio" : "otro",
-                                                 m.hora.isValid() ? m.hora.toString(Qt::ISODate) : "-",
-                                                 m.texto);
+        partes << QStringLiteral("%1|%2|%3")
+                      .arg(m.esPropio ? "propio" : "otro",
+                          m.hora.isValid() ? m.hora.toString(Qt::ISODate) : "-", m.texto);
     return partes.join(u'\n');
 }
 }
@@ -44,19 +44,44 @@ void TestConversacion::nombreArchivo_data()
     QTest::addColumn<QString>("otro");
     QTest::addColumn<QString>("archivo");
 
-    QTest::newRow("example") << "Bb Cc" << "Aa Dd" << "chat_aa_dd_bb_cc.txt";
-    QTest::newRow("example, users swapped") << "Aa Dd" << "Bb Cc" << "chat_aa_dd_bb_cc.txt";
-    QTest::newRow("case folded") << "ANA Ruiz" << "eva sol" << "chat_ana_ruiz_eva_sol.txt";
-    QTest::newRow("non-ASCII lower-cased") << "Álvaro Núñez" << "Zoe" << "chat_zoe_álvaro_núñez.txt";
-    QTest::newRow("slashes stay in the folder") << "../x" << "a\\b" << "chat_.._x_a_b.txt";
-    QTest::newRow("absolute path name") << "/etc/passwd" << "b" << "chat__etc_passwd_b.txt";
-    QTest::newRow("NUL character") << QString::fromUtf8("a\0b", 3) << "c" << "chat_a_b_c.txt";
-    QTest::newRow("tab and other blanks kept") << "a\tb" << "c" << "chat_a\tb_c.txt";
-    QTest::newRow("nothing trimmed") << " a" << "b " << "chat__a_b_.txt";
-    QTest::newRow("prefix is smaller") << "ana" << "an" << "chat_an_ana.txt";
-    QTest::newRow("code units, not collation") << "Z" << "a" << "chat_a_z.txt";
-    QTest::newRow("equal keys") << "Ana Ruiz" << "ana_ruiz" << "chat_ana_ruiz_ana_ruiz.txt";
-    QTest::newRow("percent signs not placeholders") << "a%2" << "b%1" << "chat_a%2_b%1.txt";
+    QTest::newRow("example") << "Bb Cc"
+                             << "Aa Dd"
+                             << "chat_aa_dd_bb_cc.txt";
+    QTest::newRow("example, users swapped") << "Aa Dd"
+                                            << "Bb Cc"
+                                            << "chat_aa_dd_bb_cc.txt";
+    QTest::newRow("case folded") << "ANA Ruiz"
+                                 << "eva sol"
+                                 << "chat_ana_ruiz_eva_sol.txt";
+    QTest::newRow("non-ASCII lower-cased") << "Álvaro Núñez"
+                                           << "Zoe"
+                                           << "chat_zoe_álvaro_núñez.txt";
+    QTest::newRow("slashes stay in the folder") << "../x"
+                                                << "a\\b"
+                                                << "chat_.._x_a_b.txt";
+    QTest::newRow("absolute path name") << "/etc/passwd"
+                                        << "b"
+                                        << "chat__etc_passwd_b.txt";
+    QTest::newRow("NUL character") << QString::fromUtf8("a\0b", 3) << "c"
+                                   << "chat_a_b_c.txt";
+    QTest::newRow("tab and other blanks kept") << "a\tb"
+                                               << "c"
+                                               << "chat_a\tb_c.txt";
+    QTest::newRow("nothing trimmed") << " a"
+                                     << "b "
+                                     << "chat__a_b_.txt";
+    QTest::newRow("prefix is smaller") << "ana"
+                                       << "an"
+                                       << "chat_an_ana.txt";
+    QTest::newRow("code units, not collation") << "Z"
+                                               << "a"
+                                               << "chat_a_z.txt";
+    QTest::newRow("equal keys") << "Ana Ruiz"
+                                << "ana_ruiz"
+                                << "chat_ana_ruiz_ana_ruiz.txt";
+    QTest::newRow("percent signs not placeholders") << "a%2"
+                                                    << "b%1"
+                                                    << "chat_a%2_b%1.txt";
 }
 
 void TestConversacion::nombreArchivo()
@@ -72,9 +97,9 @@ void TestConversacion::lineaGuardada()
 {
     const QDateTime hora(QDate(2024, 3, 5), QTime(9, 7, 41, 250));
     QCOMPARE(lineaConversacion(true, hora, QStringLiteral("Hola, ¿cómo estás?")),
-             QStringLiteral("YO|2024-03-05T09:07:41|Hola, ¿cómo estás?\n"));
+        QStringLiteral("YO|2024-03-05T09:07:41|Hola, ¿cómo estás?\n"));
     QCOMPARE(lineaConversacion(false, hora, QStringLiteral("a|b")),
-             QStringLiteral("OTRO|2024-03-05T09:07:41|a|b\n"));
+        QStringLiteral("OTRO|2024-03-05T09:07:41|a|b\n"));
 }
 
 void TestConversacion::leer_data()
@@ -82,36 +107,37 @@ void TestConversacion::leer_data()
     QTest::addColumn<QByteArray>("contenido");
     QTest::addColumn<Mensajes>("mensajes");
 
-    QTest::newRow("empty file") << QByteArray() << Mensajes{};
+    QTest::newRow("empty file") << QByteArray() << Mensajes {};
     QTest::newRow("own and other")
-            << QByteArray("YO|2024-03-05T09:07:41|hola\nOTRO|2024-03-05T09:08:00|qué tal\n")
-            << Mensajes{mensaje(true, "2024-03-05T09:07:41", "hola"),
-                        mensaje(false, "2024-03-05T09:08:00", "qué tal")};
-    QTest::newRow("mark compared exactly")
-            << QByteArray("yo|x|hola\nYO |x|b\n")
-            << Mensajes{mensaje(false, "", "hola"), mensaje(false, "", "b")};
-    QTest::newRow("any time field") << QByteArray("OTRO|x|hola\n") << Mensajes{mensaje(false, "", "hola")};
-    QTest::newRow("empty own message") << QByteArray("YO||\n") << Mensajes{mensaje(true, "", "")};
+        << QByteArray("YO|2024-03-05T09:07:41|hola\nOTRO|2024-03-05T09:08:00|qué tal\n")
+        << Mensajes { mensaje(true, "2024-03-05T09:07:41", "hola"),
+               mensaje(false, "2024-03-05T09:08:00", "qué tal") };
+    QTest::newRow("mark compared exactly") << QByteArray(
+        "yo|x|hola\nYO |x|b\n") << Mensajes { mensaje(false, "", "hola"), mensaje(false, "", "b") };
+    QTest::newRow("any time field")
+        << QByteArray("OTRO|x|hola\n") << Mensajes { mensaje(false, "", "hola") };
+    QTest::newRow("empty own message")
+        << QByteArray("YO||\n") << Mensajes { mensaje(true, "", "") };
     QTest::newRow("pipe inside the text")
-            << QByteArray("YO|2024-03-05T09:07:41|a|b||c\n")
-            << Mensajes{mensaje(true, "2024-03-05T09:07:41", "a|b||c")};
+        << QByteArray("YO|2024-03-05T09:07:41|a|b||c\n")
+        << Mensajes { mensaje(true, "2024-03-05T09:07:41", "a|b||c") };
     QTest::newRow("message over several lines")
-            << QByteArray("YO|2024-03-05T09:07:41|uno\ndos\n\ntres\nOTRO|2024-03-05T09:09:00|ok\n")
-            << Mensajes{mensaje(true, "2024-03-05T09:07:41", "uno\ndos\n\ntres"),
-                        mensaje(false, "2024-03-05T09:09:00", "ok")};
+        << QByteArray("YO|2024-03-05T09:07:41|uno\ndos\n\ntres\nOTRO|2024-03-05T09:09:00|ok\n")
+        << Mensajes { mensaje(true, "2024-03-05T09:07:41", "uno\ndos\n\ntres"),
+               mensaje(false, "2024-03-05T09:09:00", "ok") };
     QTest::newRow("a line with one pipe continues too")
-            << QByteArray("YO|t|a\nb|c\n") << Mensajes{mensaje(true, "", "a\nb|c")};
+        << QByteArray("YO|t|a\nb|c\n") << Mensajes { mensaje(true, "", "a\nb|c") };
     QTest::newRow("continuation before any message dropped")
-            << QByteArray("suelto\n\nYO|t|a\n") << Mensajes{mensaje(true, "", "a")};
+        << QByteArray("suelto\n\nYO|t|a\n") << Mensajes { mensaje(true, "", "a") };
     QTest::newRow("CR LF line ends")
-            << QByteArray("YO|2024-03-05T09:07:41|a\r\nsegunda\r\nOTRO|t|b\r\n")
-            << Mensajes{mensaje(true, "2024-03-05T09:07:41", "a\nsegunda"), mensaje(false, "", "b")};
-    QTest::newRow("last line without line end")
-            << QByteArray("YO|t|a\nOTRO|t|b") << Mensajes{mensaje(true, "", "a"), mensaje(false, "", "b")};
+        << QByteArray("YO|2024-03-05T09:07:41|a\r\nsegunda\r\nOTRO|t|b\r\n")
+        << Mensajes { mensaje(true, "2024-03-05T09:07:41", "a\nsegunda"), mensaje(false, "", "b") };
+    QTest::newRow("last line without line end") << QByteArray(
+        "YO|t|a\nOTRO|t|b") << Mensajes { mensaje(true, "", "a"), mensaje(false, "", "b") };
     QTest::newRow("a CR inside a line stays")
-            << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes{mensaje(true, "", "a\rb\r\nc\r")};
-    QTest::newRow("torn line, then a new line")
-            << QByteArray("YO|t|ho\nYO|t|b\n") << Mensajes{mensaje(true, "", "ho"), mensaje(true, "", "b")};
+        << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\rb\r\nc\r") };
+    QTest::newRow("torn line, then a new line") << QByteArray(
+        "YO|t|ho\nYO|t|b\n") << Mensajes { mensaje(true, "", "ho"), mensaje(true, "", "b") };
 }
 
 void TestConversacion::leer()
@@ -135,7 +161,8 @@ void TestConversacion::porPaginas()
             juntos = conversacion.mensajes(hasta - pagina, hasta) + juntos;
         QCOMPARE(describir(juntos), describir(mensajes));
     }
-    QCOMPARE(describir(conversacion.mensajes(-5, conversacion.cantidad() + 5)), describir(mensajes));
+    QCOMPARE(
+        describir(conversacion.mensajes(-5, conversacion.cantidad() + 5)), describir(mensajes));
     QVERIFY(conversacion.mensajes(conversacion.cantidad(), conversacion.cantidad() + 1).isEmpty());
     QVERIFY(conversacion.mensajes(2, 1).isEmpty());
 }
@@ -156,7 +183,7 @@ void TestConversacion::lineaEscritaSeLeeIgual()
     QFETCH(QString, texto);
     const QDateTime hora(QDate(2024, 3, 5), QTime(9, 7, 41));
     const QByteArray archivo = lineaConversacion(true, hora, "antes").toUtf8()
-            + lineaConversacion(true, hora, texto).toUtf8();
+        + lineaConversacion(true, hora, texto).toUtf8();
     const Mensajes leidos = leerConversacion(archivo);
     QCOMPARE(leidos.size(), 2);
     QCOMPARE(leidos.last().texto, texto);

@@ -151,8 +151,8 @@ void TestFotos::variasALaVez()
     QVERIFY(!fotos.at(7).isNull());
     QCOMPARE(fotos.at(4).cacheKey(), fotos.at(0).cacheKey());
     QCOMPARE(fotos.at(6).cacheKey(), fotos.at(3).cacheKey());
-    QCOMPARE(
-        avances, (QList<QPair<int, int>> { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } }));
+    QCOMPARE(avances,
+        (QList<QPair<int, int>> { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } }));
     QVERIFY(!otroHilo);
 }
 

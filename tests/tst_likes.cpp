@@ -17,7 +17,8 @@ QString textoDe(const QWidget &ventana, const char *nombre)
 
 void clic(const QWidget &ventana, const char *nombre)
 {
-    QTest::mouseClick(ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
 }
 
 QList<int> segundos(const QList<Match> &matches)
@@ -25,7 +26,7 @@ QList<int> segundos(const QList<Match> &matches)
     QList<int> indices;
     for (const Match &match : matches) {
         if (match.usuario1 != 0)
-            return {-1};
+            return { -1 };
         indices << match.usuario2;
     }
     return indices;
@@ -78,22 +79,22 @@ void TestLikes::estados_data()
     QTest::addColumn<int>("cajasMatch");
     QTest::addColumn<QString>("contador");
 
-    QTest::newRow("not liked, Like, no DioLike: liked") << false << "L" << QList<int>{1} << 0
-                                                        << "Ver Matches (0)";
-    QTest::newRow("not liked, Dislike: not liked") << false << "D" << QList<int>{} << 0
-                                                   << "Ver Matches (0)";
-    QTest::newRow("not liked, Like, DioLike: matched") << true << "L" << QList<int>{1} << 1
-                                                       << "Ver Matches (1)";
-    QTest::newRow("liked, Like: liked twice") << false << "LL" << QList<int>{1, 1} << 0
-                                              << "Ver Matches (0)";
-    QTest::newRow("liked twice, Dislike: every like withdrawn") << false << "LLD" << QList<int>{}
-                                                                << 0 << "Ver Matches (0)";
-    QTest::newRow("matched, Like: no second match") << true << "LL" << QList<int>{1, 1} << 1
-                                                    << "Ver Matches (1)";
-    QTest::newRow("matched, Dislike: the match stays") << true << "LD" << QList<int>{} << 1
-                                                       << "Ver Matches (1)";
-    QTest::newRow("matched, Dislike, Like: still one match") << true << "LDL" << QList<int>{1} << 1
-                                                             << "Ver Matches (1)";
+    QTest::newRow("not liked, Like, no DioLike: liked")
+        << false << "L" << QList<int> { 1 } << 0 << "Ver Matches (0)";
+    QTest::newRow("not liked, Dislike: not liked")
+        << false << "D" << QList<int> {} << 0 << "Ver Matches (0)";
+    QTest::newRow("not liked, Like, DioLike: matched")
+        << true << "L" << QList<int> { 1 } << 1 << "Ver Matches (1)";
+    QTest::newRow("liked, Like: liked twice")
+        << false << "LL" << QList<int> { 1, 1 } << 0 << "Ver Matches (0)";
+    QTest::newRow("liked twice, Dislike: every like withdrawn")
+        << false << "LLD" << QList<int> {} << 0 << "Ver Matches (0)";
+    QTest::newRow("matched, Like: no second match")
+        << true << "LL" << QList<int> { 1, 1 } << 1 << "Ver Matches (1)";
+    QTest::newRow("matched, Dislike: the match stays")
+        << true << "LD" << QList<int> {} << 1 << "Ver Matches (1)";
+    QTest::newRow("matched, Dislike, Like: still one match")
+        << true << "LDL" << QList<int> { 1 } << 1 << "Ver Matches (1)";
 }
 
 void TestLikes::estados()
@@ -106,8 +107,8 @@ void TestLikes::estados()
 
     QTemporaryDir dir;
     const QString ruta = dir.filePath("usuarios.csv");
-    escribirArchivo(ruta, "cabecera\nYo Mismo,A,20,0,x,\nAna Ruiz,B,21," + QByteArray(dioLike ? "1" : "0")
-                                  + ",y,\n");
+    escribirArchivo(ruta,
+        "cabecera\nYo Mismo,A,20,0,x,\nAna Ruiz,B,21," + QByteArray(dioLike ? "1" : "0") + ",y,\n");
 
     RespondedorModales modales;
     MainWindow ventana(ruta);
@@ -129,7 +130,7 @@ void TestLikes::estados()
     QCOMPARE(vistas, cajasMatch);
     QCOMPARE(modales.cajas.size(), acciones.size() + cajasMatch);
     QCOMPARE(ventana.listaLikes(), likes);
-    QCOMPARE(segundos(ventana.listaMatches()), cajasMatch ? QList<int>{1} : QList<int>{});
+    QCOMPARE(segundos(ventana.listaMatches()), cajasMatch ? QList<int> { 1 } : QList<int> {});
     QCOMPARE(textoDe(ventana, "btnVerMatches"), contador);
 }
 
@@ -151,7 +152,7 @@ void TestLikes::matchAntesDeLaCajaYContadorDespues()
     QVERIFY(modales.cajas.isEmpty());
     clic(ventana, "botonLike");
 
-    QCOMPARE(modales.textos(), QStringList{"¡Tienes un match con " + nombre + "!"});
+    QCOMPARE(modales.textos(), QStringList { "¡Tienes un match con " + nombre + "!" });
     QCOMPARE(matchesConLaCaja, 1);
     QCOMPARE(contadorConLaCaja, QStringLiteral("Ver Matches (0)"));
     QCOMPARE(tarjetaConLaCaja, "Nombre: " + nombre);
@@ -170,7 +171,7 @@ void TestLikes::cicloDeMuestra()
         clic(ventana, "botonLike");
 
     QStringList esperadas;
-    for (int i : {2, 3, 5, 7, 9})
+    for (int i : { 2, 3, 5, 7, 9 })
         esperadas << "¡Match!|¡Tienes un match con " + usuarios.at(i).nombre() + "!";
     esperadas << QStringLiteral("Fin|¡No hay más usuarios disponibles!");
     QStringList vistas;
@@ -178,8 +179,8 @@ void TestLikes::cicloDeMuestra()
         vistas << caja.titulo + '|' + caja.texto;
     QCOMPARE(vistas, esperadas);
     QCOMPARE(textoDe(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (5)"));
-    QCOMPARE(segundos(ventana.listaMatches()), (QList<int>{2, 3, 5, 7, 9}));
-    QCOMPARE(ventana.listaLikes(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(segundos(ventana.listaMatches()), (QList<int> { 2, 3, 5, 7, 9 }));
+    QCOMPARE(ventana.listaLikes(), (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
     QCOMPARE(ventana.indiceMostrado(), 0);
     QCOMPARE(textoDe(ventana, "labelNombre"), "Nombre: " + usuarios.at(0).nombre());
 
@@ -187,7 +188,7 @@ void TestLikes::cicloDeMuestra()
     modales.cajas.clear();
     for (int i = 0; i < 10; ++i)
         clic(ventana, "botonLike");
-    QCOMPARE(modales.titulos(), QStringList{"Fin"});
+    QCOMPARE(modales.titulos(), QStringList { "Fin" });
     QCOMPARE(ventana.listaMatches().size(), 5);
     QCOMPARE(ventana.listaLikes().count(7), 2);
     QCOMPARE(textoDe(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (5)"));

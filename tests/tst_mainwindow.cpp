@@ -70,9 +70,8 @@ void TestMainWindow::cleanup()
 {
     m_dir.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
-                || std::none_of(QApplication::topLevelWidgets().cbegin(),
-                                QApplication::topLevelWidgets().cend(),
-                                [](QWidget *w) { return w->isVisible(); }));
+        || std::none_of(QApplication::topLevelWidgets().cbegin(),
+            QApplication::topLevelWidgets().cend(), [](QWidget *w) { return w->isVisible(); }));
 }
 
 QString TestMainWindow::archivoPerfiles(const QByteArray &filas)
@@ -88,66 +87,69 @@ void TestMainWindow::formulario_data()
     QTest::addColumn<QByteArray>("propiedad");
     QTest::addColumn<QVariant>("valor");
 
-    QTest::newRow("window title") << "MainWindow" << QByteArray("windowTitle") << QVariant("Kerimba");
+    QTest::newRow("window title") << "MainWindow" << QByteArray("windowTitle")
+                                  << QVariant("Kerimba");
     QTest::newRow("window style") << "MainWindow" << QByteArray("styleSheet")
                                   << QVariant("QMainWindow {\n    background-color: #f5f5f5;\n}");
     QTest::newRow("banner") << "labelTitulo" << QByteArray("text")
                             << QVariant("<h1 style='color: #2e86c1;'>Kerimba</h1>");
     QTest::newRow("banner alignment") << "labelTitulo" << QByteArray("alignment")
                                       << QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    QTest::newRow("banner format") << "labelTitulo" << QByteArray("textFormat")
-                                   << QVariant::fromValue(Qt::AutoText);
+    QTest::newRow("banner format")
+        << "labelTitulo" << QByteArray("textFormat") << QVariant::fromValue(Qt::AutoText);
     QTest::newRow("group title") << "groupBoxPerfil" << QByteArray("title") << QVariant("Perfil");
     QTest::newRow("group style")
-            << "groupBoxPerfil" << QByteArray("styleSheet")
-            << QVariant("QGroupBox {\n    border: 1px solid #ccc;\n    border-radius: 5px;\n"
-                        "    margin-top: 10px;\n    padding-top: 15px;\n}");
+        << "groupBoxPerfil" << QByteArray("styleSheet")
+        << QVariant("QGroupBox {\n    border: 1px solid #ccc;\n    border-radius: 5px;\n"
+                    "    margin-top: 10px;\n    padding-top: 15px;\n}");
     QTest::newRow("photo box empty") << "labelImagen" << QByteArray("text") << QVariant("");
-    QTest::newRow("photo box min") << "labelImagen" << QByteArray("minimumSize")
-                                   << QVariant(QSize(250, 250));
-    QTest::newRow("photo box max") << "labelImagen" << QByteArray("maximumSize")
-                                   << QVariant(QSize(250, 250));
-    QTest::newRow("photo box frame") << "labelImagen" << QByteArray("frameShape")
-                                     << QVariant::fromValue(QFrame::Box);
+    QTest::newRow("photo box min")
+        << "labelImagen" << QByteArray("minimumSize") << QVariant(QSize(250, 250));
+    QTest::newRow("photo box max")
+        << "labelImagen" << QByteArray("maximumSize") << QVariant(QSize(250, 250));
+    QTest::newRow("photo box frame")
+        << "labelImagen" << QByteArray("frameShape") << QVariant::fromValue(QFrame::Box);
     QTest::newRow("photo box alignment") << "labelImagen" << QByteArray("alignment")
                                          << QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     QTest::newRow("photo box style")
-            << "labelImagen" << QByteArray("styleSheet")
-            << QVariant("background-color: white;\nborder: 1px solid #ddd;\nborder-radius: 5px;");
+        << "labelImagen" << QByteArray("styleSheet")
+        << QVariant("background-color: white;\nborder: 1px solid #ddd;\nborder-radius: 5px;");
     QTest::newRow("name") << "labelNombre" << QByteArray("text") << QVariant("Nombre: ");
     QTest::newRow("name style") << "labelNombre" << QByteArray("styleSheet")
-                                << QVariant("font-weight: bold; \nfont-size: 12pt;\nmargin-top: 10px;");
+                                << QVariant(
+                                       "font-weight: bold; \nfont-size: 12pt;\nmargin-top: 10px;");
     QTest::newRow("degree") << "labelCarrera" << QByteArray("text") << QVariant("Carrera: ");
     QTest::newRow("degree style") << "labelCarrera" << QByteArray("styleSheet")
                                   << QVariant("font-size: 11pt;");
     QTest::newRow("interests") << "labelIntereses" << QByteArray("text") << QVariant("Intereses: ");
-    QTest::newRow("interests style") << "labelIntereses" << QByteArray("styleSheet")
-                                     << QVariant("font-size: 11pt;");
+    QTest::newRow("interests style")
+        << "labelIntereses" << QByteArray("styleSheet") << QVariant("font-size: 11pt;");
     QTest::newRow("dislike") << "botonDislike" << QByteArray("text") << QVariant("👎 Dislike");
     QTest::newRow("dislike style")
-            << "botonDislike" << QByteArray("styleSheet")
-            << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
-                        "    background-color: #ff6b6b;\n    color: white;\n    border-radius: 5px;\n"
-                        "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
-                        "    background-color: #e74c3c;\n}");
+        << "botonDislike" << QByteArray("styleSheet")
+        << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
+                    "    background-color: #ff6b6b;\n    color: white;\n    border-radius: 5px;\n"
+                    "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
+                    "    background-color: #e74c3c;\n}");
     QTest::newRow("like") << "botonLike" << QByteArray("text") << QVariant("👍 Like");
     QTest::newRow("like style")
-            << "botonLike" << QByteArray("styleSheet")
-            << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
-                        "    background-color: #51cf66;\n    color: white;\n    border-radius: 5px;\n"
-                        "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
-                        "    background-color: #27ae60;\n}");
-    QTest::newRow("matches") << "btnVerMatches" << QByteArray("text") << QVariant("Ver Matches (0)");
+        << "botonLike" << QByteArray("styleSheet")
+        << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
+                    "    background-color: #51cf66;\n    color: white;\n    border-radius: 5px;\n"
+                    "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
+                    "    background-color: #27ae60;\n}");
+    QTest::newRow("matches") << "btnVerMatches" << QByteArray("text")
+                             << QVariant("Ver Matches (0)");
     QTest::newRow("matches style")
-            << "btnVerMatches" << QByteArray("styleSheet")
-            << QVariant("QPushButton {\n    font-size: 14px;\n    padding: 8px;\n"
-                        "    background-color: #3498db;\n    color: white;\n    border-radius: 5px;\n"
-                        "    border: none;\n    margin-top: 10px;\n}\nQPushButton:hover {\n"
-                        "    background-color: #2980b9;\n}");
+        << "btnVerMatches" << QByteArray("styleSheet")
+        << QVariant("QPushButton {\n    font-size: 14px;\n    padding: 8px;\n"
+                    "    background-color: #3498db;\n    color: white;\n    border-radius: 5px;\n"
+                    "    border: none;\n    margin-top: 10px;\n}\nQPushButton:hover {\n"
+                    "    background-color: #2980b9;\n}");
     QTest::newRow("menu Archivo") << "menuArchivo" << QByteArray("title") << QVariant("Archivo");
     QTest::newRow("menu Ayuda") << "menuAyuda" << QByteArray("title") << QVariant("Ayuda");
-    QTest::newRow("menu bar geometry") << "menuBar" << QByteArray("geometry")
-                                       << QVariant(QRect(0, 0, 500, 22));
+    QTest::newRow("menu bar geometry")
+        << "menuBar" << QByteArray("geometry") << QVariant(QRect(0, 0, 500, 22));
 }
 
 void TestMainWindow::formulario()
@@ -160,7 +162,8 @@ void TestMainWindow::formulario()
     Ui::MainWindow ui;
     ui.setupUi(&ventana);
 
-    QObject *destino = objeto == ventana.objectName() ? &ventana : ventana.findChild<QObject *>(objeto);
+    QObject *destino
+        = objeto == ventana.objectName() ? &ventana : ventana.findChild<QObject *>(objeto);
     QVERIFY2(destino, qPrintable(objeto));
     QVariant actual = destino->property(propiedad);
     if (valor.metaType() != actual.metaType() && actual.canConvert(valor.metaType()))
@@ -183,7 +186,7 @@ void TestMainWindow::formularioTamanosYOrden()
     QVERIFY(ui.menuArchivo->actions().isEmpty());
     QVERIFY(ui.menuAyuda->actions().isEmpty());
     QCOMPARE(ui.menuBar->actions(),
-             (QList<QAction *>{ui.menuArchivo->menuAction(), ui.menuAyuda->menuAction()}));
+        (QList<QAction *> { ui.menuArchivo->menuAction(), ui.menuAyuda->menuAction() }));
     QVERIFY(ui.statusBar->currentMessage().isEmpty());
 
     // Top to bottom: banner, card, gap, the two buttons, the matches button.
@@ -242,13 +245,15 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
 
     QStringList esperados;
     for (int i = 7; i <= 10; ++i)
-        esperados << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
+        esperados
+            << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
     QCOMPARE(log.mensajes(), esperados);
 
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(0).nombre());
-    QCOMPARE(etiqueta(ventana, "labelCarrera")->text(), QStringLiteral("Carrera: Ingeniería Informática"));
+    QCOMPARE(etiqueta(ventana, "labelCarrera")->text(),
+        QStringLiteral("Carrera: Ingeniería Informática"));
     QCOMPARE(etiqueta(ventana, "labelIntereses")->text(),
-             QStringLiteral("Intereses: Programación, Videojuegos, Robótica"));
+        QStringLiteral("Intereses: Programación, Videojuegos, Robótica"));
     QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
     QVERIFY(boton(ventana, "botonLike")->isEnabled());
 }
@@ -276,7 +281,8 @@ void TestMainWindow::archivoQueNoAbre()
     QCOMPARE(caja.padre, QStringLiteral("MainWindow"));
     QVERIFY2(caja.otrasVisibles.isEmpty(), "the box comes before any window is shown");
     QVERIFY(ventana.listaUsuarios().isEmpty());
-    QCOMPARE(etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
+    QCOMPARE(
+        etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
 }
 
 void TestMainWindow::sinPerfiles_data()
@@ -348,18 +354,19 @@ void TestMainWindow::recorreElCiclo()
         QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
         QCOMPARE(ventana.indiceMostrado(), paso);
         QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(paso).nombre());
-        QCOMPARE(etiqueta(ventana, "labelCarrera")->text(), "Carrera: " + usuarios.at(paso).carrera());
+        QCOMPARE(
+            etiqueta(ventana, "labelCarrera")->text(), "Carrera: " + usuarios.at(paso).carrera());
         QCOMPARE(etiqueta(ventana, "labelIntereses")->text(),
-                 "Intereses: " + usuarios.at(paso).textoIntereses());
+            "Intereses: " + usuarios.at(paso).textoIntereses());
         const QString edad = QString::number(usuarios.at(paso).edad());
-        for (const char *nombre : {"labelNombre", "labelCarrera", "labelIntereses"})
+        for (const char *nombre : { "labelNombre", "labelCarrera", "labelIntereses" })
             QVERIFY(!etiqueta(ventana, nombre)->text().contains(edad));
     }
     QVERIFY(modales.cajas.isEmpty());
 
     QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
-    QCOMPARE(modales.titulos(), QStringList{"Fin"});
-    QCOMPARE(modales.textos(), QStringList{"¡No hay más usuarios disponibles!"});
+    QCOMPARE(modales.titulos(), QStringList { "Fin" });
+    QCOMPARE(modales.textos(), QStringList { "¡No hay más usuarios disponibles!" });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
     QCOMPARE(ventana.indiceMostrado(), 0);
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(0).nombre());
@@ -368,7 +375,8 @@ void TestMainWindow::recorreElCiclo()
 
 void TestMainWindow::unSoloPerfil()
 {
-    const QString ruta = archivoPerfiles("Ana Ruiz,Medicina,21,1,\"Piano\",:/imagenes/usuario2.jpg\r\n");
+    const QString ruta
+        = archivoPerfiles("Ana Ruiz,Medicina,21,1,\"Piano\",:/imagenes/usuario2.jpg\r\n");
     RespondedorModales modales;
     MainWindow ventana(ruta);
     for (int vez = 1; vez <= 3; ++vez) {
@@ -402,7 +410,8 @@ void TestMainWindow::fotoFaltanteYSiguiente()
     QVERIFY(!imagen->pixmap().isNull());
 
     // One message for the missing photo, none for the row without a photo path.
-    QCOMPARE(log.mensajes(), QStringList{"No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\""});
+    QCOMPARE(
+        log.mensajes(), QStringList { "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"" });
 }
 
 void TestMainWindow::fotoAjustadaALaCaja_data()
@@ -445,7 +454,7 @@ void TestMainWindow::redimensionarRellena()
     etiqueta(ventana, "labelNombre")->clear();
     ventana.resize(640, 820);
     QTRY_COMPARE(etiqueta(ventana, "labelNombre")->text(),
-                 "Nombre: " + ventana.listaUsuarios().at(2).nombre());
+        "Nombre: " + ventana.listaUsuarios().at(2).nombre());
     QCOMPARE(ventana.indiceMostrado(), 2);
     QVERIFY(imagen->pixmap().cacheKey() != antes);
     QCOMPARE(imagen->size(), QSize(250, 250));
@@ -467,10 +476,10 @@ void TestMainWindow::fotoDeCamara()
     const QSize guardada = ventana.listaUsuarios().first().foto().size();
     const QSize limite(500, 500);
     QVERIFY2(guardada.width() <= limite.width() && guardada.height() <= limite.height(),
-             qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
+        qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
     QCOMPARE(guardada, QSize(4000, 3000).scaled(limite, Qt::KeepAspectRatio));
     QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
-             QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+        QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
 }
 
 // Photos are decoded all at once, yet the records keep the file's order, each failed photo
@@ -484,13 +493,18 @@ void TestMainWindow::fotosQueFallanEnOrden()
     const QByteArray texto = m_dir->filePath("texto.jpg").toUtf8();
     escribirArchivo(texto, "no soy una foto\n");
     const QString ruta = archivoPerfiles("A,x,1,0,y,:/imagenes/usuario9.jpg\r\n"
-                                         "B,x,1,0,y," + buena + "\r\n"
-                                         "C,x,1,0,y," + texto + "\r\n"
-                                         "D,x,1,0,y,\r\n"
-                                         "E,x,1,0,y,:/imagenes/usuario2.jpg\r\n"
-                                         "F,x,1,0,y,falta.jpg\r\n"
-                                         "G,x,1,0,y,:/imagenes/usuario9.jpg\r\n"
-                                         "H,x,1,0,y," + buena + "\r\n");
+                                         "B,x,1,0,y,"
+        + buena
+        + "\r\n"
+          "C,x,1,0,y,"
+        + texto
+        + "\r\n"
+          "D,x,1,0,y,\r\n"
+          "E,x,1,0,y,:/imagenes/usuario2.jpg\r\n"
+          "F,x,1,0,y,falta.jpg\r\n"
+          "G,x,1,0,y,:/imagenes/usuario9.jpg\r\n"
+          "H,x,1,0,y,"
+        + buena + "\r\n");
     CapturaLog log;
     MainWindow ventana(ruta);
 
@@ -500,15 +514,16 @@ void TestMainWindow::fotosQueFallanEnOrden()
         if (!usuario.foto().isNull())
             conFoto << usuario.nombre();
     }
-    QCOMPARE(nombres, (QStringList{"A", "B", "C", "D", "E", "F", "G", "H"}));
-    QCOMPARE(conFoto, (QStringList{"B", "E", "H"}));
+    QCOMPARE(nombres, (QStringList { "A", "B", "C", "D", "E", "F", "G", "H" }));
+    QCOMPARE(conFoto, (QStringList { "B", "E", "H" }));
     QStringList mensajes = log.mensajes().filter(QStringLiteral("No se pudo cargar la imagen:"));
-    QCOMPARE(mensajes, (QStringList{"No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"",
-                                    "No se pudo cargar la imagen: \"" + texto + '"',
-                                    "No se pudo cargar la imagen: \"falta.jpg\"",
-                                    "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\""}));
+    QCOMPARE(mensajes,
+        (QStringList { "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"",
+            "No se pudo cargar la imagen: \"" + texto + '"',
+            "No se pudo cargar la imagen: \"falta.jpg\"",
+            "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"" }));
     QCOMPARE(ventana.listaUsuarios().at(7).foto().cacheKey(),
-             ventana.listaUsuarios().at(1).foto().cacheKey());
+        ventana.listaUsuarios().at(1).foto().cacheKey());
     QCOMPARE(ventana.listaUsuarios().at(4).foto().size(), QSize(210, 210));
 }
 

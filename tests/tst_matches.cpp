@@ -14,7 +14,8 @@
 namespace {
 void clic(const QWidget &ventana, const char *nombre)
 {
-    QTest::mouseClick(ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
 }
 
 void clicEnEntrada(QListWidget *lista, int fila)
@@ -58,10 +59,11 @@ private slots:
     void cerrarLaPrincipalCierraLosChats();
 
 private:
-    // Own user, then three students who liked the own user (two of the same name), then one who did not.
+    // Own user, then three students who liked the own user (two of the same name), then one who did
+    // not.
     std::unique_ptr<MainWindow> ventanaConMatches();
     void abrirLista(MainWindow &ventana, RespondedorModales &modales,
-                    const std::function<void(QDialog *, QListWidget *)> &accion);
+        const std::function<void(QDialog *, QListWidget *)> &accion);
 
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
 };
@@ -76,30 +78,31 @@ void TestMatches::cleanup()
 {
     m_dir.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
-                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                                [](QWidget *w) { return w->isVisible(); }));
+        || std::none_of(QApplication::topLevelWidgets().cbegin(),
+            QApplication::topLevelWidgets().cend(), [](QWidget *w) { return w->isVisible(); }));
 }
 
 std::unique_ptr<MainWindow> TestMatches::ventanaConMatches()
 {
     const QString ruta = m_dir->filePath("usuarios.csv");
-    escribirArchivo(ruta, "cabecera\n"
-                          "Yo Mismo,Informática,22,0,x,\n"
-                          "Ana Ruiz,Medicina,21,1,x,\n"
-                          "Eva Sol,Arquitectura,20,1,x,\n"
-                          "Ana Ruiz,Derecho,23,1,x,\n"
-                          "Luz Mar,Biología,24,0,x,\n");
+    escribirArchivo(ruta,
+        "cabecera\n"
+        "Yo Mismo,Informática,22,0,x,\n"
+        "Ana Ruiz,Medicina,21,1,x,\n"
+        "Eva Sol,Arquitectura,20,1,x,\n"
+        "Ana Ruiz,Derecho,23,1,x,\n"
+        "Luz Mar,Biología,24,0,x,\n");
     auto ventana = std::make_unique<MainWindow>(ruta);
     ventana->show();
     // First cycle: Eva, then the second Ana; the first Ana only in the second cycle.
-    for (const char *boton : {"botonDislike", "botonDislike", "botonLike", "botonLike", "botonDislike",
-                              "botonDislike", "botonLike"})
+    for (const char *boton : { "botonDislike", "botonDislike", "botonLike", "botonLike",
+             "botonDislike", "botonDislike", "botonLike" })
         clic(*ventana, boton);
     return ventana;
 }
 
 void TestMatches::abrirLista(MainWindow &ventana, RespondedorModales &modales,
-                             const std::function<void(QDialog *, QListWidget *)> &accion)
+    const std::function<void(QDialog *, QListWidget *)> &accion)
 {
     bool visto = false;
     modales.alAbrirDialogo = [&](QWidget *modal) {
@@ -121,8 +124,8 @@ void TestMatches::sinMatches()
     modales.alAbrirDialogo = [&](QWidget *) { dialogo = true; };
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
     clic(ventana, "btnVerMatches");
-    QCOMPARE(modales.titulos(), QStringList{"Matches"});
-    QCOMPARE(modales.textos(), QStringList{"Aún no tienes matches"});
+    QCOMPARE(modales.titulos(), QStringList { "Matches" });
+    QCOMPARE(modales.textos(), QStringList { "Aún no tienes matches" });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
     QVERIFY(!dialogo);
 }
@@ -148,8 +151,8 @@ void TestMatches::entradasEnOrdenDeMatch()
     QCOMPARE(vista.titulo, QStringLiteral("Tus Matches"));
     QCOMPARE(vista.tamano, QSize(300, 400));
     QCOMPARE(vista.padre, ventana.get());
-    QCOMPARE(vista.nombres, (QStringList{"Eva Sol", "Ana Ruiz", "Ana Ruiz"}));
-    QCOMPARE(vista.posiciones, (QList<int>{0, 1, 2}));
+    QCOMPARE(vista.nombres, (QStringList { "Eva Sol", "Ana Ruiz", "Ana Ruiz" }));
+    QCOMPARE(vista.posiciones, (QList<int> { 0, 1, 2 }));
     QVERIFY(chats(*ventana).isEmpty());
     QVERIFY(ventana->findChildren<QDialog *>().size() == 0);
 
@@ -179,7 +182,8 @@ void TestMatches::clicAbreElChat()
     QFETCH(QString, carrera);
     RespondedorModales modales;
     auto ventana = ventanaConMatches();
-    abrirLista(*ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
+    abrirLista(
+        *ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
 
     const QList<ChatWindow *> abiertos = chats(*ventana);
     QCOMPARE(abiertos.size(), 1);
@@ -221,7 +225,8 @@ void TestMatches::dosVentanasDelMismoPar()
     RespondedorModales modales;
     auto ventana = ventanaConMatches();
     for (int vez = 0; vez < 2; ++vez)
-        abrirLista(*ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, 0); });
+        abrirLista(
+            *ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, 0); });
     const QList<ChatWindow *> abiertos = chats(*ventana);
     QCOMPARE(abiertos.size(), 2);
     QCOMPARE(abiertos.at(0)->windowTitle(), QStringLiteral("Chat con Eva Sol"));
@@ -255,8 +260,9 @@ void TestMatches::cerrarLaPrincipalCierraLosChats()
 {
     RespondedorModales modales;
     auto ventana = ventanaConMatches();
-    for (int fila : {0, 2})
-        abrirLista(*ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
+    for (int fila : { 0, 2 })
+        abrirLista(
+            *ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
     QList<QPointer<ChatWindow>> abiertos;
     for (ChatWindow *chat : chats(*ventana))
         abiertos << chat;

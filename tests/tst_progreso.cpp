@@ -80,11 +80,14 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     const QString tubo = dir.filePath("lenta.jpg");
     QVERIFY(::mkfifo(QFile::encodeName(tubo).constData(), 0600) == 0);
     const QString ruta = dir.filePath("usuarios.csv");
-    escribirArchivo(ruta, "cabecera\n"
-                          "Yo Mismo,A,20,0,x,:/imagenes/usuario1.jpg\n"
-                          "Ana Ruiz,B,21,1,y," + QFile::encodeName(tubo) + "\n"
-                          "Eva Sol,C,22,0,z,:/imagenes/usuario2.jpg\n"
-                          "Luz Mar,D,23,0,w,:/imagenes/usuario1.jpg\n");
+    escribirArchivo(ruta,
+        "cabecera\n"
+        "Yo Mismo,A,20,0,x,:/imagenes/usuario1.jpg\n"
+        "Ana Ruiz,B,21,1,y,"
+            + QFile::encodeName(tubo)
+            + "\n"
+              "Eva Sol,C,22,0,z,:/imagenes/usuario2.jpg\n"
+              "Luz Mar,D,23,0,w,:/imagenes/usuario1.jpg\n");
 
     const QByteArray foto = leerArchivo(QStringLiteral(":/imagenes/usuario3.jpg"));
     std::atomic<bool> escrito = false;
@@ -113,19 +116,21 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     QVERIFY(escrito);
     QVERIFY2(duracion >= 1400, "the load waits for the slow photo");
 
-    QCOMPARE(vigia.vistos, QStringList{"Kerimba"});
+    QCOMPARE(vigia.vistos, QStringList { "Kerimba" });
     QCOMPARE(vigia.etiqueta, QStringLiteral("Cargando perfiles…"));
     QCOMPARE(vigia.maximo, 3); // distinct photos
     QVERIFY2(vigia.texto.endsWith(QStringLiteral(" de 3")), qPrintable(vigia.texto));
     QVERIFY(!vigia.conBotones);
     QVERIFY(vigia.modal);
-    QVERIFY2(vigia.vistoAlos >= 400 && vigia.vistoAlos < 1400, qPrintable(QString::number(vigia.vistoAlos)));
+    QVERIFY2(vigia.vistoAlos >= 400 && vigia.vistoAlos < 1400,
+        qPrintable(QString::number(vigia.vistoAlos)));
 
     // Gone once the first profile is on the card; every record has what it should.
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
     QCOMPARE(ventana.listaUsuarios().size(), 4);
-    QCOMPARE(ventana.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
+    QCOMPARE(
+        ventana.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
     QVERIFY(!ventana.listaUsuarios().at(0).foto().isNull());
     QVERIFY(!ventana.listaUsuarios().at(2).foto().isNull());
 #endif
@@ -149,7 +154,7 @@ void TestProgreso::archivoQueFaltaAvisaSinEspera()
     reloj.start();
     MainWindow ventana(QStringLiteral("/no/existe/usuarios.csv"));
     QVERIFY(reloj.elapsed() < 5000);
-    QCOMPARE(modales.titulos(), QStringList{"Error"});
+    QCOMPARE(modales.titulos(), QStringList { "Error" });
     QVERIFY(vigia.vistos.isEmpty());
 }
 

@@ -43,8 +43,8 @@ private slots:
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    Usuario yo{QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString()};
-    Usuario ana{QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString()};
+    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
+    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
 };
 
 void TestTeclas::init()
@@ -67,10 +67,11 @@ void TestTeclas::derechaHaceMatch()
     QTest::keyClick(&ventana, Qt::Key_Right); // did not like the user
     QVERIFY(modales.cajas.isEmpty());
     QTest::keyClick(&ventana, Qt::Key_Right);
-    QCOMPARE(modales.titulos(), QStringList{"¡Match!"});
-    QCOMPARE(modales.textos(), QStringList{"¡Tienes un match con " + ventana.listaUsuarios().at(2).nombre() + "!"});
+    QCOMPARE(modales.titulos(), QStringList { "¡Match!" });
+    QCOMPARE(modales.textos(),
+        QStringList { "¡Tienes un match con " + ventana.listaUsuarios().at(2).nombre() + "!" });
     QCOMPARE(textoBoton(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (1)"));
-    QCOMPARE(ventana.listaLikes(), (QList<int>{1, 2}));
+    QCOMPARE(ventana.listaLikes(), (QList<int> { 1, 2 }));
     QCOMPARE(ventana.indiceMostrado(), 3);
 }
 
@@ -81,10 +82,10 @@ void TestTeclas::izquierdaRetiraElLike()
     QVERIFY(mostrarActiva(ventana));
     QTest::keyClick(&ventana, Qt::Key_Left);
     QTest::keyClick(&ventana, Qt::Key_Right); // likes profile 1
-    QCOMPARE(ventana.listaLikes(), QList<int>{1});
+    QCOMPARE(ventana.listaLikes(), QList<int> { 1 });
     for (int i = 2; i < 10; ++i)
         QTest::keyClick(&ventana, Qt::Key_Left);
-    QTRY_COMPARE(modales.titulos(), QStringList{"Fin"});
+    QTRY_COMPARE(modales.titulos(), QStringList { "Fin" });
     QVERIFY(mostrarActiva(ventana));
     QCOMPARE(ventana.indiceMostrado(), 0);
     QTest::keyClick(&ventana, Qt::Key_Left);
@@ -99,7 +100,7 @@ void TestTeclas::sinPerfilesNoHacenNada()
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral("usuarios.csv"));
     QVERIFY(mostrarActiva(ventana));
-    for (Qt::Key tecla : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right})
+    for (Qt::Key tecla : { Qt::Key_Right, Qt::Key_Left, Qt::Key_Right })
         QTest::keyClick(&ventana, tecla);
     QVERIFY(modales.cajas.isEmpty());
     QCOMPARE(ventana.indiceMostrado(), 0);
@@ -123,7 +124,7 @@ void TestTeclas::noMientrasHayUnaCaja()
     QCOMPARE(modales.cajas.size(), 1);
     QCOMPARE(indiceConLaCaja, 2);
     QCOMPARE(ventana.indiceMostrado(), 3);
-    QCOMPARE(ventana.listaLikes(), (QList<int>{1, 2}));
+    QCOMPARE(ventana.listaLikes(), (QList<int> { 1, 2 }));
 }
 
 void TestTeclas::ctrlEnterEnvia_data()
@@ -131,8 +132,8 @@ void TestTeclas::ctrlEnterEnvia_data()
     QTest::addColumn<int>("tecla");
     QTest::addColumn<int>("modificadores");
     QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+Enter on the keypad") << int(Qt::Key_Enter)
-                                              << int(Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Enter on the keypad")
+        << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
 }
 
 void TestTeclas::ctrlEnterEnvia()

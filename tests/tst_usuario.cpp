@@ -74,7 +74,7 @@ void TestUsuario::fotoQueNoCarga()
 
     QString citada = ruta;
     citada.replace(u'"', QStringLiteral("\\\""));
-    QCOMPARE(log.mensajes(), QStringList{"No se pudo cargar la imagen: \"" + citada + '"'});
+    QCOMPARE(log.mensajes(), QStringList { "No se pudo cargar la imagen: \"" + citada + '"' });
 }
 
 void TestUsuario::sinImagenNoAvisa()
@@ -113,10 +113,10 @@ void TestUsuario::textoIntereses_data()
     QTest::addColumn<QStringList>("intereses");
     QTest::addColumn<QString>("texto");
     QTest::newRow("none") << QStringList() << "";
-    QTest::newRow("one, unchanged") << QStringList{" Cine "} << " Cine ";
-    QTest::newRow("three") << QStringList{"Debate", "Literatura", "Historia"}
+    QTest::newRow("one, unchanged") << QStringList { " Cine " } << " Cine ";
+    QTest::newRow("three") << QStringList { "Debate", "Literatura", "Historia" }
                            << "Debate, Literatura, Historia";
-    QTest::newRow("empty entry keeps its separators") << QStringList{"a", "", "b"} << "a, , b";
+    QTest::newRow("empty entry keeps its separators") << QStringList { "a", "", "b" } << "a, , b";
 }
 
 void TestUsuario::textoIntereses()
@@ -132,8 +132,8 @@ void TestUsuario::textoIntereses()
 
 void TestUsuario::copiaIndependiente()
 {
-    std::optional<Usuario> original(std::in_place, "Ana Ruiz", "Medicina", 21, true,
-                                    ":/imagenes/usuario2.jpg");
+    std::optional<Usuario> original(
+        std::in_place, "Ana Ruiz", "Medicina", 21, true, ":/imagenes/usuario2.jpg");
     original->agregarInteres("Piano");
     const Usuario copia = *original;
     original.reset();
