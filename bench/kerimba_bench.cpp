@@ -4,17 +4,16 @@
 
 #include "chatwindow.h"
 #include "conversacion.h"
+#include "jpeg.h"
 #include "mainwindow.h"
 #include "perfilcsv.h"
 #include "usuario.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -103,25 +102,6 @@ QImage fotoDeCamara(int variante)
         }
     }
     return imagen;
-}
-
-// The JPEG's bytes, with an Exif orientation tag when `orientacion` is given.
-QByteArray jpeg(const QImage &imagen, int orientacion)
-{
-    QByteArray datos;
-    QBuffer buffer(&datos);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter escritor(&buffer, "jpeg");
-    escritor.setQuality(90);
-    escritor.write(imagen);
-    if (orientacion <= 0)
-        return datos;
-    const char tiff[] = { 'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0,
-        char(orientacion), 0, 0, 0, 0, 0, 0 };
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
-    const int largo = int(exif.size()) + 2;
-    return datos.insert(
-        2, QByteArray("\xFF\xE1", 2) + char(largo >> 8) + char(largo & 0xFF) + exif);
 }
 
 void escribir(const QString &ruta, const QByteArray &datos)

@@ -1,6 +1,8 @@
 #ifndef APOYO_H
 #define APOYO_H
 
+#include "jpeg.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -54,12 +56,6 @@ public:
     ~CapturaLog();
     QStringList mensajes() const;
 };
-
-class QImage;
-
-// `imagen` as a JPEG file's bytes. With `orientacion` from 1 to 8 the file carries an Exif
-// orientation tag of that value, as a phone writes one for a photo taken sideways.
-QByteArray jpeg(const QImage &imagen, int orientacion = 0);
 
 // A fresh temporary folder as the working directory, where the conversation files
 // go; the previous working directory comes back before the folder is removed.
