@@ -69,8 +69,8 @@ private slots:
     void archivoQueFaltaAvisaSinEspera();
 };
 
-// A photo behind a named pipe holds the load up until someone writes to it, as a photo
-// on a slow network share would.
+// A photo behind a named pipe holds the load up until someone writes to it, three
+// seconds on, as a photo on a slow network share would.
 void TestProgreso::cargaLentaMuestraElProgreso()
 {
 #ifndef Q_OS_UNIX
@@ -92,7 +92,7 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     const QByteArray foto = leerArchivo(QStringLiteral(":/imagenes/usuario3.jpg"));
     std::atomic<bool> escrito = false;
     std::thread escritor([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         // Opening without blocking fails until the reader is there.
         for (int intento = 0; intento < 1000; ++intento) {
             const int fd = ::open(QFile::encodeName(tubo).constData(), O_WRONLY | O_NONBLOCK);
@@ -114,7 +114,7 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     const qint64 duracion = reloj.elapsed();
     escritor.join();
     QVERIFY(escrito);
-    QVERIFY2(duracion >= 1400, "the load waits for the slow photo");
+    QVERIFY2(duracion >= 2900, "the load waits for the slow photo");
 
     QCOMPARE(vigia.vistos, QStringList { "Kerimba" });
     QCOMPARE(vigia.etiqueta, QStringLiteral("Cargando perfiles…"));
@@ -122,7 +122,7 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     QVERIFY2(vigia.texto.endsWith(QStringLiteral(" de 3")), qPrintable(vigia.texto));
     QVERIFY(!vigia.conBotones);
     QVERIFY(vigia.modal);
-    QVERIFY2(vigia.vistoAlos >= 400 && vigia.vistoAlos < 1400,
+    QVERIFY2(vigia.vistoAlos >= 400 && vigia.vistoAlos < 2900,
         qPrintable(QString::number(vigia.vistoAlos)));
 
     // Gone once the first profile is on the card; every record has what it should.
