@@ -52,10 +52,7 @@ void RespondedorModales::revisar()
     vista.titulo = caja->windowTitle();
     vista.texto = caja->text();
     vista.padre = caja->parentWidget() ? caja->parentWidget()->window()->objectName() : QString();
-    for (QWidget *ventana : QApplication::topLevelWidgets()) {
-        if (ventana != caja && ventana->isVisible())
-            vista.otrasVisibles << ventana->objectName();
-    }
+    vista.otrasVisibles = ventanasVisibles(caja);
     cajas.append(vista);
     if (alVerCaja)
         alVerCaja(vista);
@@ -105,6 +102,16 @@ DirectorioDeTrabajo::DirectorioDeTrabajo()
 DirectorioDeTrabajo::~DirectorioDeTrabajo()
 {
     QDir::setCurrent(m_previo);
+}
+
+QStringList ventanasVisibles(const QWidget *salvo)
+{
+    QStringList nombres;
+    for (QWidget *ventana : QApplication::topLevelWidgets()) {
+        if (ventana != salvo && ventana->isVisible())
+            nombres << ventana->objectName();
+    }
+    return nombres;
 }
 
 QByteArray leerArchivo(const QString &ruta)

@@ -71,6 +71,9 @@ private:
     bool m_enUso = false;
 };
 
+// The object names of the visible top-level windows but `salvo`: what a test left open.
+QStringList ventanasVisibles(const QWidget *salvo = nullptr);
+
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);
 

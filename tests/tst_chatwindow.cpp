@@ -126,8 +126,7 @@ void TestChatWindow::init()
 void TestChatWindow::cleanup()
 {
     m_dir.reset();
-    for (QWidget *ventana : QApplication::topLevelWidgets())
-        QVERIFY2(!ventana->isVisible(), qPrintable(ventana->objectName()));
+    QCOMPARE(ventanasVisibles(), QStringList());
 }
 
 void TestChatWindow::formulario()

@@ -146,8 +146,7 @@ void TestEntradasHostiles::init()
 void TestEntradasHostiles::cleanup()
 {
     m_dir.reset();
-    for (QWidget *ventana : QApplication::topLevelWidgets())
-        QVERIFY2(!ventana->isVisible(), qPrintable(ventana->objectName()));
+    QCOMPARE(ventanasVisibles(), QStringList());
 }
 
 void TestEntradasHostiles::archivoDePerfiles_data()

@@ -69,9 +69,7 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     m_dir.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
-        || std::none_of(QApplication::topLevelWidgets().cbegin(),
-            QApplication::topLevelWidgets().cend(), [](QWidget *w) { return w->isVisible(); }));
+    QTRY_COMPARE(ventanasVisibles(), QStringList());
 }
 
 QString TestMainWindow::archivoPerfiles(const QByteArray &filas)

@@ -77,9 +77,7 @@ void TestMatches::init()
 void TestMatches::cleanup()
 {
     m_dir.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
-        || std::none_of(QApplication::topLevelWidgets().cbegin(),
-            QApplication::topLevelWidgets().cend(), [](QWidget *w) { return w->isVisible(); }));
+    QTRY_COMPARE(ventanasVisibles(), QStringList());
 }
 
 std::unique_ptr<MainWindow> TestMatches::ventanaConMatches()
