@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kerimba's start-up, card and chat figures, our way beside the naive way, in one run.
 // Makes its own data in a temporary folder; every figure is the median of a few runs, each
 // in a child process of its own, so that its peak memory is its own.

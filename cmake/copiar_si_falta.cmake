@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DORIGEN=... -DDESTINO=... -P copiar_si_falta.cmake
 # Puts the sample profile file in place without overwriting one the user edited.
 if(NOT EXISTS "${DESTINO}")

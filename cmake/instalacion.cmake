@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installed layout and the Debian package. Included from the top CMakeLists.txt
 # once the target kerimba exists.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's pictures of the real windows. Run it through
 // scripts/capturas, which starts it under Xvfb; it writes PNG files into the
 // folder given as its argument.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation file reader: bytes in, messages out. The same bytes also give a file
 // that a message is appended to, as the chat window appends: what the file held must read
 // as before, followed by the message.

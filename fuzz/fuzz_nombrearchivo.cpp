@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation file name of a pair, from two names: one file in the working
 // directory, the same whichever of the two is the own user.
 #include "comprobar.h"

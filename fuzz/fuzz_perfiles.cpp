@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile file reader: a whole file's bytes in, rows out. The same bytes also make
 // rows of six fields that are written out quoted, as a spreadsheet would, and must read
 // back field for field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CHATWINDOW_H
 #define CHATWINDOW_H
 

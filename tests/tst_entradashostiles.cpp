@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile outside files: the profile file, the photos it names and the conversation
 // files. For each, what the user sees, and that nothing else is lost or changed.
 #include "chatwindow.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the CSV exports of perfiles.fods, the ten sample profiles as a spreadsheet,
 # the way LibreOffice Calc saves them. Needs libreoffice-calc; the tests only read the
 # committed exports.
