@@ -262,6 +262,9 @@ void TestInstalacion::entradaDeEscritorio()
     // under the same name as the entry.
     QCOMPARE(claves.value(QStringLiteral("Exec")), QFileInfo(lanzador).fileName());
     QCOMPARE(claves.value(QStringLiteral("Icon")), id);
+    // On X11 a dock joins a window to its entry by the window's class, which Qt
+    // takes from the executable's name, not the entry's.
+    QCOMPARE(claves.value(QStringLiteral("StartupWMClass")), QFileInfo(lanzador).fileName());
     QVERIFY(claves.value(QStringLiteral("Categories")).split(u';').contains(u"Education"));
     QVERIFY(!claves.value(QStringLiteral("Comment")).isEmpty());
 }
