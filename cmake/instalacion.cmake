@@ -58,17 +58,16 @@ if(UNIX AND NOT APPLE)
     # The manual page and the changelog, compressed as Debian wants them.
     set(documentacion "${CMAKE_CURRENT_BINARY_DIR}/documentacion")
     file(MAKE_DIRECTORY "${documentacion}")
-    foreach(par "docs/kerimba.1=kerimba.1.gz" "resources/debian/changelog=changelog.gz")
-        string(REPLACE "=" ";" par "${par}")
-        list(GET par 0 origen)
-        list(GET par 1 comprimido)
+    function(kerimba_comprimir origen comprimido)
         add_custom_command(OUTPUT "${documentacion}/${comprimido}"
             COMMAND ${CMAKE_COMMAND} -DORIGEN=${CMAKE_CURRENT_SOURCE_DIR}/${origen}
                     -DDESTINO=${documentacion}/${comprimido}
                     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/comprimir.cmake
             DEPENDS ${origen} cmake/comprimir.cmake
             VERBATIM)
-    endforeach()
+    endfunction()
+    kerimba_comprimir(docs/kerimba.1 kerimba.1.gz)
+    kerimba_comprimir(resources/debian/changelog changelog.gz)
     add_custom_target(kerimba_documentacion ALL
         DEPENDS "${documentacion}/kerimba.1.gz" "${documentacion}/changelog.gz")
     install(FILES "${documentacion}/kerimba.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
