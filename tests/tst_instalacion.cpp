@@ -329,9 +329,10 @@ void TestInstalacion::versionEnCadaArchivo_data()
 {
     QTest::addColumn<QString>("version");
 
-    const QString changelog = QString::fromUtf8(descomprimir(instalado(registroDeCambios)));
+    // dpkg-parsechangelog reads the changelog as it is before compression.
     QTemporaryDir temporal;
-    escribirArchivo(temporal.filePath(QStringLiteral("changelog")), changelog.toUtf8());
+    escribirArchivo(
+        temporal.filePath(QStringLiteral("changelog")), descomprimir(instalado(registroDeCambios)));
     const Salida parseado = ejecutar(QStringLiteral("dpkg-parsechangelog"),
         { QStringLiteral("-l"), temporal.filePath(QStringLiteral("changelog")),
             QStringLiteral("-S"), QStringLiteral("Version") });
