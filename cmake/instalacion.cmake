@@ -34,7 +34,48 @@ if(UNIX AND NOT APPLE)
     file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/lanzador")
     file(CREATE_LINK "${destino_enlace}" "${enlace}" SYMBOLIC)
     install(FILES "${enlace}" DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES resources/kerimba.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+    # The package strips the program (CPACK_STRIP_FILES below, or cmake --install
+    # --strip); strip keeps the compilers' .comment section, which Debian drops.
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KERIMBA_CARPETA_PROGRAMA}/kerimba\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+
+    # The menu entry, the AppStream metadata and the icon, all named after the id.
+    install(FILES resources/${KERIMBA_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES resources/${KERIMBA_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    foreach(lado 16 32 48 64 128 256)
+        install(FILES resources/icono/kerimba-${lado}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${lado}x${lado}/apps
+            RENAME ${KERIMBA_ID}.png)
+    endforeach()
+    install(FILES resources/icono/kerimba.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${KERIMBA_ID}.svg)
+
+    # The manual page and the changelog, compressed as Debian wants them.
+    set(documentacion "${CMAKE_CURRENT_BINARY_DIR}/documentacion")
+    file(MAKE_DIRECTORY "${documentacion}")
+    function(kerimba_comprimir origen comprimido)
+        add_custom_command(OUTPUT "${documentacion}/${comprimido}"
+            COMMAND ${CMAKE_COMMAND} -DORIGEN=${CMAKE_CURRENT_SOURCE_DIR}/${origen}
+                    -DDESTINO=${documentacion}/${comprimido}
+                    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/comprimir.cmake
+            DEPENDS ${origen} cmake/comprimir.cmake
+            VERBATIM)
+    endfunction()
+    kerimba_comprimir(docs/kerimba.1 kerimba.1.gz)
+    kerimba_comprimir(resources/debian/changelog changelog.gz)
+    add_custom_target(kerimba_documentacion ALL
+        DEPENDS "${documentacion}/kerimba.1.gz" "${documentacion}/changelog.gz")
+    install(FILES "${documentacion}/kerimba.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES "${documentacion}/changelog.gz" resources/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # The one lintian tag the layout above earns on purpose, and why.
+    install(FILES resources/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kerimba)
 endif()
 
 # Qt 6.4 knows FILENAME_VARIABLE only; later versions want OUTPUT_SCRIPT. The

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "chatwindow.h"
+#include "escritorio.h"
+#include "mainwindow.h"
+
+#include "apoyo.h"
+#include "usuario.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+const QString carpetaIcono = QStringLiteral(KERIMBA_RECURSOS "/icono");
+
+QString pngDelRepositorio(int lado)
+{
+    return carpetaIcono + QStringLiteral("/kerimba-%1.png").arg(lado);
+}
+
+// The largest difference of one channel between two images of the same size.
+int diferenciaMayor(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGBA8888);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA8888);
+    int mayor = 0;
+    for (int fila = 0; fila < x.height(); ++fila) {
+        const uchar *p = x.constScanLine(fila);
+        const uchar *q = y.constScanLine(fila);
+        for (qsizetype i = 0; i < qsizetype(x.width()) * 4; ++i)
+            mayor = std::max(mayor, std::abs(int(p[i]) - int(q[i])));
+    }
+    return mayor;
+}
+
+// Whether the colour at a point of the icon, scaled from the 16-unit grid it is
+// drawn on, is near `esperado` and opaque.
+bool colorCerca(const QImage &imagen, QPointF enLaRejilla, QColor esperado)
+{
+    const qreal escala = imagen.width() / 16.0;
+    const QColor visto = imagen.pixelColor((enLaRejilla * escala).toPoint());
+    return visto.alpha() == 255 && std::abs(visto.red() - esperado.red()) < 8
+        && std::abs(visto.green() - esperado.green()) < 8
+        && std::abs(visto.blue() - esperado.blue()) < 8;
+}
+
+qint64 claveDe(const QWidget &ventana)
+{
+    return ventana.windowIcon().cacheKey();
+}
+}
+
+class TestEscritorio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void iconoATodosLosLados_data();
+    void iconoATodosLosLados();
+    void pngsAlDiaConElSvg_data();
+    void pngsAlDiaConElSvg();
+    void entradaDeEscritorioDelId();
+    void todasLasVentanasLlevanElIcono();
+
+private:
+    std::unique_ptr<DirectorioDeTrabajo> m_dir;
+};
+
+void TestEscritorio::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    presentarseAlEscritorio();
+}
+
+void TestEscritorio::init()
+{
+    m_dir = std::make_unique<DirectorioDeTrabajo>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestEscritorio::cleanup()
+{
+    m_dir.reset();
+    QVERIFY2(ventanasVisibles().isEmpty(), qPrintable(ventanasVisibles().join(u' ')));
+}
+
+void TestEscritorio::iconoATodosLosLados_data()
+{
+    QTest::addColumn<int>("lado");
+    for (const int lado : ladosDelIcono())
+        QTest::addRow("%d px", lado) << lado;
+}
+
+void TestEscritorio::iconoATodosLosLados()
+{
+    QFETCH(int, lado);
+
+    const QIcon icono = QApplication::windowIcon();
+    QVERIFY(icono.availableSizes().contains(QSize(lado, lado)));
+    // Drawn at this size, not scaled from another one.
+    const QImage dibujado = icono.pixmap(QSize(lado, lado)).toImage();
+    QCOMPARE(dibujado.size(), QSize(lado, lado));
+    const QImage archivo(pngDelRepositorio(lado));
+    QCOMPARE(archivo.size(), QSize(lado, lado));
+    // A pixmap holds premultiplied alpha, which rounds a channel by one at most.
+    QVERIFY(diferenciaMayor(dibujado, archivo) <= 1);
+
+    // The speech bubble in the program's blue, the heart in the Like green, and
+    // the corner left transparent.
+    QVERIFY(colorCerca(dibujado, { 5.5, 4.5 }, QColor(0x2e86c1)));
+    QVERIFY(colorCerca(dibujado, { 11.25, 11.5 }, QColor(0x51cf66)));
+    QCOMPARE(dibujado.pixelColor(lado - 1, 0).alpha(), 0);
+}
+
+void TestEscritorio::pngsAlDiaConElSvg_data()
+{
+    iconoATodosLosLados_data();
+}
+
+// The PNGs are committed beside their SVG source (scripts/iconos makes them):
+// an SVG changed without them shows here.
+void TestEscritorio::pngsAlDiaConElSvg()
+{
+    QFETCH(int, lado);
+
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty())
+        QSKIP("rsvg-convert is not installed (scripts/deps installs librsvg2-bin)");
+    QProcess proceso;
+    proceso.start(rsvg,
+        { QStringLiteral("--width"), QString::number(lado), QStringLiteral("--height"),
+            QString::number(lado), carpetaIcono + QStringLiteral("/kerimba.svg") });
+    QVERIFY(proceso.waitForFinished(60000));
+    QCOMPARE(proceso.exitCode(), 0);
+    const QImage renderizado = QImage::fromData(proceso.readAllStandardOutput(), "PNG");
+    QCOMPARE(renderizado.size(), QSize(lado, lado));
+    // Another librsvg may round an edge pixel differently, nothing more.
+    QVERIFY(diferenciaMayor(renderizado, QImage(pngDelRepositorio(lado))) <= 4);
+}
+
+void TestEscritorio::entradaDeEscritorioDelId()
+{
+    const QString id = QGuiApplication::desktopFileName();
+    QVERIFY(QFile::exists(QStringLiteral(KERIMBA_RECURSOS "/") + id + QStringLiteral(".desktop")));
+    QVERIFY(
+        QFile::exists(QStringLiteral(KERIMBA_RECURSOS "/") + id + QStringLiteral(".metainfo.xml")));
+}
+
+// No window sets an icon of its own, so each one shows the program's, and so
+// does the window the window system gets.
+void TestEscritorio::todasLasVentanasLlevanElIcono()
+{
+    const qint64 programa = QApplication::windowIcon().cacheKey();
+
+    RespondedorModales modales;
+    qint64 deLaCaja = 0;
+    modales.alVerCaja = [&](const CajaVista &) {
+        if (QWidget *caja = QApplication::activeModalWidget())
+            deLaCaja = claveDe(*caja);
+    };
+    MainWindow principal(QStringLiteral(KERIMBA_MUESTRA));
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QCOMPARE(claveDe(principal), programa);
+    QCOMPARE(principal.windowHandle()->icon().cacheKey(), programa);
+
+    // The third profile has liked the user: a Like there is a match, and its box.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&principal, Qt::Key_Right);
+    QTRY_COMPARE(modales.titulos(), QStringList { "¡Match!" });
+    QCOMPARE(deLaCaja, programa);
+
+    const Usuario yo(QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString());
+    const Usuario ana(QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString());
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QCOMPARE(claveDe(chat), programa);
+    QCOMPARE(chat.windowHandle()->icon().cacheKey(), programa);
+    chat.close();
+    principal.close();
+}
+
+QTEST_MAIN(TestEscritorio)
+#include "tst_escritorio.moc"
