@@ -43,9 +43,9 @@ QByteArray resumen(const QByteArray &datos, qsizetype digitos)
 
 QString claveNombre(const QString &nombre)
 {
-    QString clave = nombre.normalized(QString::NormalizationForm_C)
-                        .toLower()
-                        .normalized(QString::NormalizationForm_C);
+    // Normalised before lower-casing, not after: a name typed in composed form keeps
+    // today's key even where its lower case would compose further ("J\u030C").
+    QString clave = nombre.normalized(QString::NormalizationForm_C).toLower();
     for (qsizetype i = 0; i < clave.size(); ++i) {
         const QChar unidad = clave.at(i);
         if (unidad.isHighSurrogate() && i + 1 < clave.size() && clave.at(i + 1).isLowSurrogate())

@@ -85,6 +85,8 @@ void TestConversacion::nombreArchivo_data()
     QTest::newRow("decomposed accents composed")
         << QString::fromUtf8("Luci\u0301a") << QString::fromUtf8("A\u0301lvaro")
         << QString::fromUtf8("chat_luc\u00eda_\u00e1lvaro.txt");
+    QTest::newRow("composed before lower-casing, not after")
+        << QString::fromUtf8("J\u030C") << "x" << QString::fromUtf8("chat_j\u030C_x.txt");
     QTest::newRow("lone surrogates") << QString(QChar(0xd800)) + "a"
                                      << "b" + QString(QChar(0xdc00)) << "chat__a_b_.txt";
     QTest::newRow("nothing trimmed") << " a"
