@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QThread>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -53,6 +56,51 @@ bool esArchivoPropio(const QString &ruta)
     return !info.isSymbolicLink() && !info.isJunction() && (!info.exists() || info.isFile());
 }
 
+// Windows locks byte ranges, and a locked range cannot be read by others: the lock
+// stands on one byte far past the end of any conversation, where it orders the appends
+// and keeps nobody from reading. As on Unix, it is given up after a while, and a file
+// system without locks is written to without one.
+class Cerrojo
+{
+public:
+    explicit Cerrojo(const QFile &archivo)
+        : m_manejador(HANDLE(_get_osfhandle(archivo.handle())))
+    {
+        const QDeadlineTimer plazo(3000);
+        for (;;) {
+            OVERLAPPED posicion = {};
+            posicion.OffsetHigh = 0x7fffffff;
+            if (LockFileEx(m_manejador, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                    0, &posicion)) {
+                m_tomado = true;
+                return;
+            }
+            if (GetLastError() != ERROR_LOCK_VIOLATION) {
+                m_sinCerrojos = true;
+                return;
+            }
+            if (plazo.hasExpired())
+                return;
+            QThread::usleep(200);
+        }
+    }
+    ~Cerrojo()
+    {
+        OVERLAPPED posicion = {};
+        posicion.OffsetHigh = 0x7fffffff;
+        if (m_tomado)
+            UnlockFileEx(m_manejador, 0, 1, 0, &posicion);
+    }
+    Cerrojo(const Cerrojo &) = delete;
+    Cerrojo &operator=(const Cerrojo &) = delete;
+    bool puedeEscribir() const { return m_tomado || m_sinCerrojos; }
+
+private:
+    HANDLE m_manejador;
+    bool m_tomado = false;
+    bool m_sinCerrojos = false;
+};
+
 // Unbuffered, so that a write that failed leaves nothing behind to come back at close.
 class ArchivoQFile : public ArchivoAbierto
 {
@@ -94,8 +142,12 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
     const bool legible = archivo.open(QIODevice::ReadWrite | modo);
     if (!legible && !archivo.open(QIODevice::WriteOnly | modo))
         return false;
-    ArchivoQFile abierto(archivo, legible);
-    const bool guardado = agregarLinea(abierto, linea);
+    bool guardado = false;
+    {
+        const Cerrojo cerrojo(archivo);
+        ArchivoQFile abierto(archivo, legible);
+        guardado = cerrojo.puedeEscribir() && agregarLinea(abierto, linea);
+    }
     archivo.close();
     return guardado && archivo.error() == QFileDevice::NoError;
 }
