@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation file reader: bytes in, messages out. The same bytes also give a file
-// that a message is appended to, as the chat window appends: what the file held must read
-// as before, followed by the message.
+// that a message is appended to by the program's own append rule, on a file in memory
+// that may refuse to be read or run out of room anywhere: a failed append leaves the file
+// as it was; after one that worked, what the file held reads as before, followed by the
+// message.
+#include "archivochat.h"
 #include "comprobar.h"
 #include "conversacion.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -31,6 +35,40 @@ bool vuelveEntero(const QString &texto)
     return true;
 }
 
+class ArchivoEnMemoria : public ArchivoAbierto
+{
+public:
+    QByteArray bytes;
+    bool legible = true;
+    qint64 caben = 0; // bytes the disk still takes
+    qint64 porEscritura = 1; // the most one write takes, as a short write does
+    bool fallaVolcado = false;
+
+    qint64 tamano() override { return bytes.size(); }
+    int byteEn(qint64 posicion) override
+    {
+        comprobar(posicion >= 0 && posicion < bytes.size(), "reads inside the file");
+        return legible ? uchar(bytes.at(posicion)) : -1;
+    }
+    qint64 escribir(const char *datos, qint64 cantidad) override
+    {
+        comprobar(cantidad > 0, "writes something");
+        if (caben == 0)
+            return -1;
+        const qint64 hechos = std::min({ cantidad, caben, porEscritura });
+        bytes.append(datos, hechos);
+        caben -= hechos;
+        return hechos;
+    }
+    bool volcar() override { return !fallaVolcado; }
+    bool truncar(qint64 tamano) override
+    {
+        comprobar(tamano >= 0 && tamano <= bytes.size(), "truncates, never extends");
+        bytes.truncate(tamano);
+        return true;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
@@ -43,18 +81,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     FuzzedDataProvider datos(bytes, tamano);
     const bool esPropio = datos.ConsumeBool();
     const QString texto = QString::fromStdString(datos.ConsumeRandomLengthString(256));
+    ArchivoEnMemoria archivo;
+    archivo.legible = datos.ConsumeIntegralInRange(0, 7) != 0;
+    const bool sinLimite = datos.ConsumeBool();
+    archivo.caben = sinLimite ? 1 << 20 : datos.ConsumeIntegralInRange(0, 300);
+    archivo.porEscritura = datos.ConsumeIntegralInRange(1, 1 << 20);
+    archivo.fallaVolcado = datos.ConsumeIntegralInRange(0, 7) == 0;
     const std::string resto = datos.ConsumeRemainingBytesAsString();
     const QByteArray previo(resto.data(), qsizetype(resto.size()));
+    archivo.bytes = previo;
 
-    // As the send appends: a line end first when the file ends in a torn line.
     const QDateTime hora(QDate(2024, 3, 5), QTime(9, 7, 41));
-    QByteArray archivo = previo;
-    if (!archivo.isEmpty() && !archivo.endsWith('\n'))
-        archivo += '\n';
-    archivo += lineaConversacion(esPropio, hora, texto).toUtf8();
+    const QByteArray linea = lineaConversacion(esPropio, hora, texto).toUtf8();
+    const bool guardado = agregarLinea(archivo, linea);
+    if (!guardado) {
+        comprobar(archivo.bytes == previo, "a failed append leaves the file as it was");
+        comprobar(archivo.fallaVolcado || !sinLimite, "only a full disk or a flush fails");
+        return 0;
+    }
+    // A line end first when the file ends in a torn line, unless it cannot be read.
+    const bool separa = archivo.legible && !previo.isEmpty() && !previo.endsWith('\n');
+    comprobar(archivo.bytes == previo + (separa ? "\n" : "") + linea,
+        "the line appended, after a line end when the last line was torn");
+    if (!archivo.legible && !previo.isEmpty() && !previo.endsWith('\n'))
+        return 0;
 
     const QList<MensajeGuardado> antes = leerConversacion(previo);
-    const QList<MensajeGuardado> despues = leerConversacion(archivo);
+    const QList<MensajeGuardado> despues = leerConversacion(archivo.bytes);
     comprobar(despues.size() > antes.size(), "the appended message is there");
     for (qsizetype i = 0; i < antes.size(); ++i)
         comprobar(mismosMensajes(antes[i], despues[i]), "what the file held reads as before");

@@ -2,11 +2,11 @@
 #include "chatwindow.h"
 #include "ui_chatwindow.h"
 
+#include "archivochat.h"
 #include "conversacion.h"
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -39,16 +39,16 @@ ChatWindow::~ChatWindow()
 
 QString ChatWindow::nombreArchivoChat() const
 {
-    return ::nombreArchivoChat(usuarioPropio->nombre(), usuarioChat->nombre());
+    return ubicarArchivoConversacion(nombreArchivoConversacion(
+        usuarioPropio->claveConversacion(), usuarioChat->claveConversacion()));
 }
 
 void ChatWindow::cargarHistorial()
 {
-    QFile archivo(archivoChat);
-    if (!archivo.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contenido = leerArchivoConversacion(archivoChat);
+    if (!contenido)
         return;
-    historial = Conversacion(archivo.readAll());
-    archivo.close();
+    historial = Conversacion(*contenido);
     primeroMostrado = qMax(qsizetype(0), historial.cantidad() - mensajesPorPagina);
     insertarMensajes(historial.mensajes(primeroMostrado, historial.cantidad()), false);
 
@@ -176,25 +176,7 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
 {
     const QByteArray linea
         = lineaConversacion(esPropio, QDateTime::currentDateTime(), mensaje).toUtf8();
-    QFile archivo(archivoChat);
-    // Read access is only for a look at the last byte: a file we may write but not read
-    // still takes the message.
-    const bool legible = archivo.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text);
-    bool guardado
-        = legible || archivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    if (guardado) {
-        // A line torn by a crash has no line end; the next message must not join it.
-        QByteArray separador;
-        if (legible && archivo.size() > 0 && archivo.seek(archivo.size() - 1)
-            && archivo.read(1) != "\n")
-            separador = "\n";
-        archivo.seek(archivo.size());
-        const QByteArray datos = separador + linea;
-        guardado = archivo.write(datos) == datos.size() && archivo.flush();
-        archivo.close();
-        guardado = guardado && archivo.error() == QFileDevice::NoError;
-    }
-    if (!guardado) {
+    if (!guardarEnArchivoConversacion(archivoChat, linea)) {
         QMessageBox::warning(this, QStringLiteral("Error"),
             QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + archivoChat);
     }

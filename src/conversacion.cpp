@@ -1,27 +1,117 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conversacion.h"
 
+#include "perfilcsv.h"
+
+#include <QCryptographicHash>
+#include <QSet>
 #include <QStringView>
+
+namespace {
+
+// The longest file name Linux and Windows both hold, in UTF-8 bytes.
+constexpr qsizetype largoMaximoNombre = 255;
+
+// Besides "/" and NUL, which Linux refuses, what Windows refuses; a space is kept out too.
+bool valeEnNombre(QChar unidad)
+{
+    return unidad.unicode() >= 0x20 && !QStringView(u" /\\<>:\"|?*").contains(unidad);
+}
+
+// The longest start of `texto` that fits in `bytes` bytes of UTF-8, no character split.
+QString inicioQueCabe(const QString &texto, qsizetype bytes)
+{
+    qsizetype usados = 0;
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const qsizetype unidades = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const qsizetype largo = QStringView(texto).sliced(i, unidades).toUtf8().size();
+        if (usados + largo > bytes)
+            break;
+        usados += largo;
+        i += unidades;
+    }
+    return texto.first(i);
+}
+
+QByteArray resumen(const QByteArray &datos, qsizetype digitos)
+{
+    return QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex().first(digitos);
+}
+
+} // namespace
 
 QString claveNombre(const QString &nombre)
 {
-    QString clave = nombre.toLower();
-    clave.replace(u' ', u'_');
-    clave.replace(u'/', u'_');
-    clave.replace(u'\\', u'_');
-    // No file name can hold a NUL; a name with one would make the chat unsavable.
-    clave.replace(QChar(u'\0'), u'_');
+    // Normalised before lower-casing, not after: a name typed in composed form keeps
+    // today's key even where its lower case would compose further ("J\u030C").
+    QString clave = nombre.normalized(QString::NormalizationForm_C).toLower();
+    for (qsizetype i = 0; i < clave.size(); ++i) {
+        const QChar unidad = clave.at(i);
+        if (unidad.isHighSurrogate() && i + 1 < clave.size() && clave.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (unidad.isSurrogate() || !valeEnNombre(unidad))
+            clave[i] = u'_';
+    }
     return clave;
+}
+
+QString nombreArchivoConversacion(const QString &clavePropia, const QString &claveOtra)
+{
+    QString primera = clavePropia;
+    QString segunda = claveOtra;
+    if (segunda < primera)
+        std::swap(primera, segunda);
+    // Both keys in one substitution: a "%1" inside a name stays as written.
+    const QString nombre = QStringLiteral("chat_%1_%2.txt").arg(primera, segunda);
+    if (nombre.toUtf8().size() <= largoMaximoNombre)
+        return nombre;
+
+    const QByteArray firma = resumen((primera + QChar(u'\0') + segunda).toUtf8(), 16);
+    const qsizetype espacio
+        = largoMaximoNombre - qsizetype(sizeof("chat___.txt") - 1) - firma.size();
+    const qsizetype largoSegunda = segunda.toUtf8().size();
+    const QString inicioPrimera = inicioQueCabe(primera, qMax(espacio / 2, espacio - largoSegunda));
+    const QString inicioSegunda = inicioQueCabe(segunda, espacio - inicioPrimera.toUtf8().size());
+    return QStringLiteral("chat_%1_%2_%3.txt")
+        .arg(inicioPrimera, inicioSegunda, QString::fromLatin1(firma));
 }
 
 QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro)
 {
-    QString primera = claveNombre(nombrePropio);
-    QString segunda = claveNombre(nombreOtro);
-    if (segunda < primera)
-        std::swap(primera, segunda);
-    // Both keys in one substitution: a "%1" inside a name stays as written.
-    return QStringLiteral("chat_%1_%2.txt").arg(primera, segunda);
+    return nombreArchivoConversacion(claveNombre(nombrePropio), claveNombre(nombreOtro));
+}
+
+QStringList clavesConversacion(const QList<FilaPerfil> &filas)
+{
+    QStringList claves;
+    claves.reserve(filas.size());
+    for (const FilaPerfil &fila : filas)
+        claves.append(claveNombre(fila.nombre));
+    // A namesake's key never takes one that another profile's name gives.
+    QSet<QString> tomadas(claves.cbegin(), claves.cend());
+    QSet<QString> vistas;
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        QString &clave = claves[i];
+        if (!vistas.contains(clave)) {
+            vistas.insert(clave);
+            continue;
+        }
+        const FilaPerfil &fila = filas.at(i);
+        const QByteArray datos = (fila.carrera.normalized(QString::NormalizationForm_C)
+            + QChar(u'\0') + QString::number(fila.edad) + QChar(u'\0')
+            + fila.imagen.normalized(QString::NormalizationForm_C))
+                                     .toUtf8();
+        QString propia;
+        for (int intento = 0; propia.isEmpty() || tomadas.contains(propia); ++intento) {
+            const QByteArray otraVez
+                = intento == 0 ? QByteArray() : '\0' + QByteArray::number(intento);
+            propia = clave + u'-' + QString::fromLatin1(resumen(datos + otraVez, 8));
+        }
+        tomadas.insert(propia);
+        clave = propia;
+    }
+    return claves;
 }
 
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto)

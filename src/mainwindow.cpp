@@ -107,6 +107,7 @@ void MainWindow::cargarUsuarios(const QString &ruta)
             usuario.agregarInteres(interes);
         usuarios.append(usuario);
     }
+    asignarClavesConversacion(usuarios);
 }
 
 void MainWindow::mostrarUsuarioActual()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usuario.h"
 
+#include "conversacion.h"
 #include "fotos.h"
+#include "perfilcsv.h"
 
 #include <QDebug>
 
@@ -35,4 +37,31 @@ void Usuario::agregarInteres(const QString &interes)
 QString Usuario::textoIntereses() const
 {
     return m_intereses.join(QStringLiteral(", "));
+}
+
+QString Usuario::claveConversacion() const
+{
+    return m_claveConversacion.isNull() ? claveNombre(m_nombre) : m_claveConversacion;
+}
+
+void Usuario::asignarClaveConversacion(const QString &clave)
+{
+    m_claveConversacion = clave;
+}
+
+void asignarClavesConversacion(QList<Usuario> &usuarios)
+{
+    QList<FilaPerfil> filas;
+    filas.reserve(usuarios.size());
+    for (const Usuario &usuario : std::as_const(usuarios)) {
+        FilaPerfil fila;
+        fila.nombre = usuario.nombre();
+        fila.carrera = usuario.carrera();
+        fila.edad = usuario.edad();
+        fila.imagen = usuario.imagen();
+        filas.append(fila);
+    }
+    const QStringList claves = clavesConversacion(filas);
+    for (qsizetype i = 0; i < usuarios.size(); ++i)
+        usuarios[i].asignarClaveConversacion(claves.at(i));
 }

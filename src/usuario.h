@@ -2,6 +2,7 @@
 #ifndef USUARIO_H
 #define USUARIO_H
 
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,11 @@ public:
     QPixmap foto() const { return m_foto; }
     QString textoIntereses() const;
 
+    // What names this student's conversation files (see clavesConversacion): given by the
+    // loader, which knows the whole profile file; the name's claveNombre until then.
+    QString claveConversacion() const;
+    void asignarClaveConversacion(const QString &clave);
+
 private:
     QString m_nombre;
     QString m_carrera;
@@ -38,6 +44,11 @@ private:
     QStringList m_intereses;
     QString m_imagen;
     QPixmap m_foto;
+    QString m_claveConversacion;
 };
+
+// Gives every profile of the list its conversation key, the list being the profile file's
+// rows in order.
+void asignarClavesConversacion(QList<Usuario> &usuarios);
 
 #endif

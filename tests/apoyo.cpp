@@ -9,6 +9,11 @@
 #include <QMutex>
 #include <QPushButton>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 RespondedorModales::RespondedorModales(QObject *parent)
     : QObject(parent)
 {
@@ -104,6 +109,32 @@ DirectorioDeTrabajo::~DirectorioDeTrabajo()
 {
     QDir::setCurrent(m_previo);
 }
+
+#ifdef Q_OS_UNIX
+// The signal a write past the limit raises would end the process; ignored, the write fails.
+LimiteDeTamano::LimiteDeTamano(qint64 bytes)
+{
+    struct rlimit limite;
+    if (::getrlimit(RLIMIT_FSIZE, &limite) != 0)
+        return;
+    m_previo = qint64(limite.rlim_cur);
+    limite.rlim_cur = rlim_t(bytes);
+    std::signal(SIGXFSZ, SIG_IGN);
+    m_enUso = ::setrlimit(RLIMIT_FSIZE, &limite) == 0;
+}
+
+LimiteDeTamano::~LimiteDeTamano()
+{
+    struct rlimit limite;
+    if (m_enUso && ::getrlimit(RLIMIT_FSIZE, &limite) == 0) {
+        limite.rlim_cur = rlim_t(m_previo);
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    }
+}
+#else
+LimiteDeTamano::LimiteDeTamano(qint64) { }
+LimiteDeTamano::~LimiteDeTamano() { }
+#endif
 
 QStringList ventanasVisibles(const QWidget *salvo)
 {

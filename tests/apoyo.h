@@ -72,6 +72,20 @@ private:
     bool m_enUso = false;
 };
 
+// While it lives, no file of this process can grow past `bytes` bytes: a write that would
+// goes in as far as the limit and then fails, as on a full disk. (Unix only; as root too.)
+class LimiteDeTamano
+{
+public:
+    explicit LimiteDeTamano(qint64 bytes);
+    ~LimiteDeTamano();
+    bool isValid() const { return m_enUso; }
+
+private:
+    bool m_enUso = false;
+    qint64 m_previo = 0;
+};
+
 // The object names of the visible top-level windows but `salvo`: what a test left open.
 QStringList ventanasVisibles(const QWidget *salvo = nullptr);
 

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 QTextEdit *texto(const QWidget &ventana, const char *nombre)
 {
@@ -322,16 +324,21 @@ void TestChatWindow::guardadoQueFalla()
     QFETCH(QString, causa);
     ChatWindow chat(&yo, &ana);
     chat.setObjectName("chat");
-    if (causa == u"directory") {
+    if (causa == u"directory")
         QVERIFY(QDir().mkdir(chat.archivo()));
-    } else {
-        if (!QFile::exists("/dev/full"))
-            QSKIP("no /dev/full here");
-        QVERIFY(QFile::link("/dev/full", chat.archivo()));
-    }
 
     RespondedorModales modales;
-    escribirYEnviar(chat, QStringLiteral("no se pierde de vista"));
+    {
+        std::optional<LimiteDeTamano> lleno;
+        if (causa == u"full disk") {
+#ifndef Q_OS_UNIX
+            QSKIP("the file size limit that stands for a full disk is a Unix one");
+#endif
+            lleno.emplace(0);
+            QVERIFY(lleno->isValid());
+        }
+        escribirYEnviar(chat, QStringLiteral("no se pierde de vista"));
+    }
     QCOMPARE(modales.cajas.size(), 1);
     QCOMPARE(modales.cajas.first().titulo, QStringLiteral("Error"));
     QCOMPARE(modales.cajas.first().texto,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conversacion.h"
+#include "perfilcsv.h"
 
 #include <QtTest>
 
@@ -30,6 +31,10 @@ class TestConversacion : public QObject
 private slots:
     void nombreArchivo_data();
     void nombreArchivo();
+    void nombreLargo_data();
+    void nombreLargo();
+    void claves_data();
+    void claves();
     void lineaGuardada();
     void leer_data();
     void leer();
@@ -65,9 +70,25 @@ void TestConversacion::nombreArchivo_data()
                                         << "chat__etc_passwd_b.txt";
     QTest::newRow("NUL character") << QString::fromUtf8("a\0b", 3) << "c"
                                    << "chat_a_b_c.txt";
-    QTest::newRow("tab and other blanks kept") << "a\tb"
-                                               << "c"
-                                               << "chat_a\tb_c.txt";
+    QTest::newRow("tab and other control characters") << "a\tb\x01"
+                                                      << "c\x1f\x7f"
+                                                      << "chat_a_b__c_\x7f.txt";
+    QTest::newRow("characters Windows cannot hold") << "a<b>c:d"
+                                                    << "e\"f|g?h*"
+                                                    << "chat_a_b_c_d_e_f_g_h_.txt";
+    QTest::newRow("no-break space, emoji and dots kept") << "Ana\u00a0😀"
+                                                         << "b."
+                                                         << "chat_ana\u00a0😀_b..txt";
+    QTest::newRow("device names are harmless inside the name") << "CON"
+                                                               << "nul.txt"
+                                                               << "chat_con_nul.txt.txt";
+    QTest::newRow("decomposed accents composed")
+        << QString::fromUtf8("Luci\u0301a") << QString::fromUtf8("A\u0301lvaro")
+        << QString::fromUtf8("chat_luc\u00eda_\u00e1lvaro.txt");
+    QTest::newRow("composed before lower-casing, not after")
+        << QString::fromUtf8("J\u030C") << "x" << QString::fromUtf8("chat_j\u030C_x.txt");
+    QTest::newRow("lone surrogates") << QString(QChar(0xd800)) + "a"
+                                     << "b" + QString(QChar(0xdc00)) << "chat__a_b_.txt";
     QTest::newRow("nothing trimmed") << " a"
                                      << "b "
                                      << "chat__a_b_.txt";
@@ -92,6 +113,110 @@ void TestConversacion::nombreArchivo()
     QFETCH(QString, archivo);
     QCOMPARE(nombreArchivoChat(propio, otro), archivo);
     QVERIFY(!archivo.contains(u'/') && !archivo.contains(u'\\') && !archivo.contains(QChar(u'\0')));
+}
+
+void TestConversacion::nombreLargo_data()
+{
+    QTest::addColumn<QString>("propio");
+    QTest::addColumn<QString>("otro");
+
+    QTest::newRow("300 bytes of ASCII") << QString(150, u'a') << QString(150, u'b');
+    QTest::newRow("300 bytes of accented letters") << QString(75, u'á') << QString(75, u'ñ');
+    QTest::newRow("emoji, four bytes each")
+        << QString("😀").repeated(40) << QString("🙂").repeated(40);
+    QTest::newRow("one short, one long") << "Eva" << QString(300, u'z');
+    QTest::newRow("255 bytes exactly") << QString(123, u'a') << QString(123, u'b');
+    QTest::newRow("256 bytes") << QString(123, u'a') << QString(124, u'b');
+}
+
+// A name too long for the file system is cut to fit, stays one per pair and one for both
+// sides, and a name that fits is never touched.
+void TestConversacion::nombreLargo()
+{
+    QFETCH(QString, propio);
+    QFETCH(QString, otro);
+    const QString entero = QStringLiteral("chat_%1_%2.txt").arg(propio, otro);
+    const QString archivo = nombreArchivoChat(propio, otro);
+    QVERIFY2(archivo.toUtf8().size() <= 255, qPrintable(archivo));
+    QCOMPARE(QString::fromUtf8(archivo.toUtf8()), archivo); // no character split
+    QCOMPARE(nombreArchivoChat(otro, propio), archivo);
+    if (entero.toUtf8().size() <= 255) {
+        QCOMPARE(archivo, entero);
+        return;
+    }
+    static const QRegularExpression forma(QStringLiteral("^chat_(.*)_(.*)_[0-9a-f]{16}\\.txt$"));
+    const QRegularExpressionMatch partes = forma.match(archivo);
+    QVERIFY2(partes.hasMatch(), qPrintable(archivo));
+    const QString primera = qMin(claveNombre(propio), claveNombre(otro));
+    const QString segunda = qMax(claveNombre(propio), claveNombre(otro));
+    QVERIFY(primera.startsWith(partes.captured(1)) && segunda.startsWith(partes.captured(2)));
+    QVERIFY(!partes.captured(1).isEmpty() && !partes.captured(2).isEmpty());
+    // Pairs that differ only past the cut still get files of their own.
+    QVERIFY(nombreArchivoChat(propio, otro + u'x') != archivo);
+    QVERIFY(nombreArchivoChat(propio + u'x', otro) != archivo);
+}
+
+void TestConversacion::claves_data()
+{
+    QTest::addColumn<QStringList>("nombres");
+    QTest::addColumn<QStringList>("carreras");
+    // A key of "~" stands for "the name's key and a hash".
+    QTest::addColumn<QStringList>("claves");
+
+    QTest::newRow("different names keep their keys") << QStringList { "Bb Cc", "Aa Dd",
+        "Eva" } << QStringList { "X", "Y", "Z" } << QStringList { "bb_cc", "aa_dd", "eva" };
+    QTest::newRow("namesakes") << QStringList { "Bb Cc", "Ana Ruiz", "Ana Ruiz" }
+                               << QStringList { "X", "Medicina", "Derecho" }
+                               << QStringList { "bb_cc", "ana_ruiz", "~" };
+    QTest::newRow("the own user's namesake")
+        << QStringList { "Ana Ruiz", "Ana Ruiz" } << QStringList { "X", "Y" }
+        << QStringList { "ana_ruiz", "~" };
+    QTest::newRow("case, space, \"_\" and \"/\" variants")
+        << QStringList { "Bb", "Ana Ruiz", "ana ruiz", "ANA_RUIZ", "Ana/Ruiz" }
+        << QStringList { "X", "Y", "Y", "Y", "Y" }
+        << QStringList { "bb", "ana_ruiz", "~", "~", "~" };
+    QTest::newRow("composed and decomposed forms")
+        << QStringList { QString::fromUtf8("Luc\u00eda"), QString::fromUtf8("Luci\u0301a") }
+        << QStringList { "X", "X" } << QStringList { QString::fromUtf8("luc\u00eda"), "~" };
+    QTest::newRow("rows alike in every column") << QStringList { "Ana", "Ana",
+        "Ana" } << QStringList { "X", "X", "X" } << QStringList { "ana", "~", "~" };
+}
+
+// Each profile gets a key of its own, the first of each name keeps today's.
+void TestConversacion::claves()
+{
+    QFETCH(QStringList, nombres);
+    QFETCH(QStringList, carreras);
+    QFETCH(QStringList, claves);
+    QList<FilaPerfil> filas;
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        filas.append(FilaPerfil { nombres[i], carreras[i], 21, false, {}, "foto.jpg" });
+    const QStringList obtenidas = clavesConversacion(filas);
+    QCOMPARE(obtenidas.size(), claves.size());
+    QCOMPARE(QSet<QString>(obtenidas.cbegin(), obtenidas.cend()).size(), obtenidas.size());
+    static const QRegularExpression conResumen(QStringLiteral("^(.*)-[0-9a-f]{8}$"));
+    for (qsizetype i = 0; i < claves.size(); ++i) {
+        if (claves[i] != u"~") {
+            QCOMPARE(obtenidas[i], claves[i]);
+            continue;
+        }
+        const QRegularExpressionMatch partes = conResumen.match(obtenidas[i]);
+        QVERIFY2(partes.hasMatch(), qPrintable(obtenidas[i]));
+        QCOMPARE(partes.captured(1), claveNombre(nombres[i]));
+    }
+
+    // Rows added before and after move nobody.
+    QList<FilaPerfil> otras = filas;
+    otras.insert(0, FilaPerfil { "Zoe", "W", 30, false, {}, {} });
+    otras.append(FilaPerfil { "Luz", "W", 30, false, {}, {} });
+    QCOMPARE(clavesConversacion(otras).mid(1, obtenidas.size()), obtenidas);
+
+    // A name written like a namesake's key still leaves every key apart.
+    otras.append(FilaPerfil { obtenidas.last(), "W", 30, false, {}, {} });
+    const QStringList conParecido = clavesConversacion(otras);
+    QCOMPARE(QSet<QString>(conParecido.cbegin(), conParecido.cend()).size(), conParecido.size());
+    if (claves.last() == u"~")
+        QCOMPARE(conParecido.last(), obtenidas.last());
 }
 
 void TestConversacion::lineaGuardada()

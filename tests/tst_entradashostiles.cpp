@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -18,6 +19,13 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 namespace {
 const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
@@ -131,6 +139,12 @@ private slots:
     void conversacionQueNoSeGuarda();
     void dosVentanasPorTurnos();
     void nombreConNul();
+    void conversacionQueNoEsUnArchivo_data();
+    void conversacionQueNoEsUnArchivo();
+    void escrituraQueFallaAMitad();
+    void tocayos();
+    void nombresLargos();
+    void dosProgramasALaVez();
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
@@ -419,14 +433,20 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         QVERIFY(aparte.isValid());
         QVERIFY(QDir::setCurrent(aparte.path()));
         QVERIFY(QDir().rmdir(aparte.path()));
-    } else {
-        if (!QFile::exists("/dev/full"))
-            QSKIP("this system has no /dev/full");
-        QVERIFY(QFile::link("/dev/full", archivo));
     }
 
     RespondedorModales modales;
-    enviar(chat, QStringLiteral("no se pierde de vista"));
+    {
+        std::optional<LimiteDeTamano> lleno;
+        if (causa == u"full") {
+#ifndef Q_OS_UNIX
+            QSKIP("the file size limit that stands for a full disk is a Unix one");
+#endif
+            lleno.emplace(0);
+            QVERIFY(lleno->isValid());
+        }
+        enviar(chat, QStringLiteral("no se pierde de vista"));
+    }
     QCOMPARE(modales.titulos(), QStringList { "Error" });
     QCOMPARE(modales.textos(),
         QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
@@ -497,6 +517,211 @@ void TestEntradasHostiles::nombreConNul()
     QVERIFY(modales.cajas.isEmpty());
     QCOMPARE(chat.archivo(), QStringLiteral("chat_aa_dd_bb_cc.txt"));
     QCOMPARE(textosDe(leerConversacion(leerArchivo(chat.archivo()))), QStringList { "hola" });
+}
+
+void TestEntradasHostiles::conversacionQueNoEsUnArchivo_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("link to a file of the user's") << "link";
+    QTest::newRow("dangling link into a folder of the user's") << "dangling";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("device") << "device";
+}
+
+// Nothing in the file's place is followed, opened for good or waited on: the chat opens
+// empty, a send says it was not saved, and nothing anywhere changes.
+void TestEntradasHostiles::conversacionQueNoEsUnArchivo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links, FIFOs and device files in the working folder are Unix ones");
+#else
+    QFETCH(QString, causa);
+    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    QTemporaryDir casa;
+    QVERIFY(casa.isValid());
+    const QByteArray bashrc = "export PATH\n";
+    escribirArchivo(casa.filePath(".bashrc"), bashrc);
+    QVERIFY(QDir(casa.path()).mkdir("autostart"));
+    const QString autostart = casa.filePath("autostart/kerimba.desktop");
+    if (causa == u"link")
+        QVERIFY(QFile::link(casa.filePath(".bashrc"), archivo));
+    else if (causa == u"dangling")
+        QVERIFY(QFile::link(autostart, archivo));
+    else if (causa == u"zero")
+        QVERIFY(QFile::link("/dev/zero", archivo));
+    else if (causa == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(archivo).constData(), 0600), 0);
+    else if (::mknod(QFile::encodeName(archivo).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("only root makes device files");
+    const QFileInfo antes(archivo);
+
+    ChatWindow chat(&yo, &ana);
+    chat.setObjectName("chat");
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QVERIFY(transcripcion(chat)->toPlainText().isEmpty());
+    RespondedorModales modales;
+    enviar(chat, QStringLiteral("hola"));
+    QCOMPARE(modales.textos(),
+        QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
+    QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
+    QVERIFY(ultimoParrafo(chat).endsWith(QStringLiteral("Tú: hola")));
+    chat.close();
+
+    const QFileInfo despues(archivo);
+    QCOMPARE(despues.isSymLink(), antes.isSymLink());
+    QCOMPARE(despues.symLinkTarget(), antes.symLinkTarget());
+    QVERIFY(despues.isSymLink() || !despues.isFile()); // no file put in its place
+    QCOMPARE(leerArchivo(casa.filePath(".bashrc")), bashrc);
+    QVERIFY(!QFileInfo::exists(autostart));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        QStringList { archivo });
+#endif
+}
+
+// A disk that fills up in the middle of a message: the user is told, and the file is
+// byte for byte what it was, so the message does not come back in the next chat.
+void TestEntradasHostiles::escrituraQueFallaAMitad()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file size limit that stands for a full disk is a Unix one");
+#else
+    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QByteArray antes = "OTRO|2024-03-05T09:07:41|hola\nYO|2024-03-05T09:08:00|a medio";
+    escribirArchivo(archivo, antes);
+    const QString largo = QString(725, u'x');
+    {
+        ChatWindow chat(&yo, &ana);
+        RespondedorModales modales;
+        {
+            const LimiteDeTamano lleno(antes.size() + 466);
+            QVERIFY(lleno.isValid());
+            enviar(chat, largo);
+        }
+        QCOMPARE(modales.textos(),
+            QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
+    }
+    QCOMPARE(leerArchivo(archivo), antes);
+    ChatWindow otra(&yo, &ana);
+    QVERIFY(!transcripcion(otra)->toPlainText().contains(largo));
+    QCOMPARE(textosDe(leerConversacion(leerArchivo(archivo))), (QStringList { "hola", "a medio" }));
+#endif
+}
+
+// Namesakes, and names that only differ in case, "_" against a space, "/" or their
+// Unicode form, each have a conversation of their own; the first of them keeps the file
+// it had, and a file stored under the decomposed form of a name is still found.
+void TestEntradasHostiles::tocayos()
+{
+    const QString luciaCompuesta = QString::fromUtf8("Luc\u00eda Paz");
+    const QString luciaDescompuesta = QString::fromUtf8("Luci\u0301a Paz");
+    const QString ines = QString::fromUtf8("In\u00e9s");
+    QByteArray perfiles = cabecera + "Bb Cc,Informática,22,0,\"\",\r\n";
+    const QStringList nombres { "Ana Ruiz", "Ana Ruiz", "ana ruiz", "Ana_Ruiz", "Ana/Ruiz",
+        luciaCompuesta, luciaDescompuesta, ines };
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        perfiles += nombres[i].toUtf8() + ",Carrera " + QByteArray::number(i) + ",21,1,\"\",\r\n";
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, perfiles);
+    // From before: the shared file of every Ana Ruiz, and Inés's under its decomposed name.
+    escribirArchivo("chat_ana_ruiz_bb_cc.txt", "OTRO|2024-03-05T09:00:00|de antes\n");
+    const QString inesDescompuesto = QString::fromUtf8("chat_bb_cc_ine\u0301s.txt");
+    escribirArchivo(inesDescompuesto, "OTRO|2024-03-05T09:00:00|de Inés\n");
+
+    RespondedorModales modales;
+    MainWindow ventana(ruta);
+    const QList<Usuario> &usuarios = ventana.listaUsuarios();
+    QCOMPARE(usuarios.size(), nombres.size() + 1);
+    QStringList archivos;
+    for (qsizetype i = 1; i < usuarios.size(); ++i) {
+        ChatWindow chat(&usuarios.at(0), &usuarios.at(i));
+        archivos << chat.archivo();
+        enviar(chat, QStringLiteral("para %1").arg(i));
+    }
+    QVERIFY(modales.cajas.isEmpty());
+    QCOMPARE(QSet<QString>(archivos.cbegin(), archivos.cend()).size(), archivos.size());
+    QCOMPARE(archivos.first(), QStringLiteral("chat_ana_ruiz_bb_cc.txt"));
+    QCOMPARE(archivos.at(5), QString::fromUtf8("chat_bb_cc_luc\u00eda_paz.txt"));
+    QCOMPARE(archivos.last(), inesDescompuesto);
+
+    for (qsizetype i = 0; i < archivos.size(); ++i) {
+        QStringList esperados { QStringLiteral("para %1").arg(i + 1) };
+        if (i == 0)
+            esperados.prepend("de antes");
+        if (i == archivos.size() - 1)
+            esperados.prepend("de Inés");
+        QCOMPARE(textosDe(leerConversacion(leerArchivo(archivos[i]))), esperados);
+        // Opened again, each chat shows its own conversation alone.
+        ChatWindow otraVez(&usuarios.at(0), &usuarios.at(i + 1));
+        QCOMPARE(otraVez.archivo(), archivos[i]);
+        QVERIFY(ultimoParrafo(otraVez).endsWith(esperados.last()));
+    }
+}
+
+// Long compound names still make a file the system takes.
+void TestEntradasHostiles::nombresLargos()
+{
+    const Usuario largo(
+        QString::fromUtf8("María de los Ángeles ").repeated(7), "Medicina", 21, true, QString());
+    const Usuario otro(
+        QString::fromUtf8("José Ñúñez ").repeated(12), "Derecho", 22, false, QString());
+    QVERIFY(QStringLiteral("chat_%1_%2.txt")
+                .arg(claveNombre(largo.nombre()), claveNombre(otro.nombre()))
+                .toUtf8()
+                .size()
+        > 300);
+    RespondedorModales modales;
+    QString archivo;
+    {
+        ChatWindow chat(&otro, &largo);
+        archivo = chat.archivo();
+        enviar(chat, QStringLiteral("hola"));
+    }
+    QVERIFY(modales.cajas.isEmpty());
+    QVERIFY(archivo.toUtf8().size() <= 255);
+    QCOMPARE(textosDe(leerConversacion(leerArchivo(archivo))), QStringList { "hola" });
+    ChatWindow alReves(&largo, &otro);
+    QCOMPARE(alReves.archivo(), archivo);
+    QVERIFY(ultimoParrafo(alReves).endsWith(QStringLiteral("hola")));
+}
+
+// Two programs appending to one conversation at once: every message on a line of its own,
+// none torn, no blank line, each program's messages in the order it sent them.
+void TestEntradasHostiles::dosProgramasALaVez()
+{
+    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    // A torn line first: each program looks at the last byte before it appends.
+    escribirArchivo(archivo, "OTRO|2024-03-05T09:00:00|a medio");
+    constexpr int porPrograma = 3000;
+    QProcess uno;
+    QProcess otro;
+    uno.start(KERIMBA_AGREGADOR, { archivo, "uno", QString::number(porPrograma) });
+    otro.start(KERIMBA_AGREGADOR, { archivo, "otro", QString::number(porPrograma) });
+    for (QProcess *programa : { &uno, &otro }) {
+        QVERIFY(programa->waitForFinished(120000));
+        QCOMPARE(programa->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa->exitCode(), 0);
+    }
+
+    const QByteArray contenido = leerArchivo(archivo);
+    QVERIFY(contenido.endsWith('\n'));
+    const QList<QByteArray> lineas = contenido.chopped(1).split('\n');
+    QCOMPARE(lineas.size(), 2 * porPrograma + 1);
+    QCOMPARE(lineas.first(), QByteArray("OTRO|2024-03-05T09:00:00|a medio"));
+    int siguienteUno = 0;
+    int siguienteOtro = 0;
+    static const QRegularExpression forma(
+        QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|(uno|otro) (\\d+)$"));
+    for (qsizetype i = 1; i < lineas.size(); ++i) {
+        const QRegularExpressionMatch partes = forma.match(QString::fromUtf8(lineas[i]));
+        QVERIFY2(partes.hasMatch(), lineas[i].constData());
+        int &siguiente = partes.captured(1) == u"uno" ? siguienteUno : siguienteOtro;
+        QCOMPARE(partes.captured(2).toInt(), siguiente);
+        ++siguiente;
+    }
+    QCOMPARE(siguienteUno, porPrograma);
+    QCOMPARE(siguienteOtro, porPrograma);
 }
 
 QTEST_MAIN(TestEntradasHostiles)

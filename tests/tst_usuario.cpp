@@ -2,6 +2,8 @@
 #include "usuario.h"
 
 #include "apoyo.h"
+#include "conversacion.h"
+#include "perfilcsv.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +22,7 @@ private slots:
     void textoIntereses_data();
     void textoIntereses();
     void copiaIndependiente();
+    void claveConversacion();
 };
 
 void TestUsuario::fotosDelPaquete_data()
@@ -144,6 +147,29 @@ void TestUsuario::copiaIndependiente()
     QVERIFY(copia.dioLike());
     QCOMPARE(copia.textoIntereses(), QStringLiteral("Piano"));
     QCOMPARE(copia.foto().size(), QSize(210, 210));
+}
+
+// A record made alone goes by its name's key; the loader's keys, worked out over the
+// whole list, replace it, and the record's copies carry them.
+void TestUsuario::claveConversacion()
+{
+    QList<Usuario> usuarios { { "Bb Cc", "X", 22, false, {} },
+        { "Ana Ruiz", "Medicina", 21, true, {} }, { "ana ruiz", "Derecho", 23, true, {} } };
+    QCOMPARE(usuarios.at(2).claveConversacion(), QStringLiteral("ana_ruiz"));
+
+    asignarClavesConversacion(usuarios);
+    QList<FilaPerfil> filas;
+    for (const Usuario &usuario : std::as_const(usuarios))
+        filas.append({ usuario.nombre(), usuario.carrera(), usuario.edad(), usuario.dioLike(), {},
+            usuario.imagen() });
+    QStringList claves;
+    for (const Usuario &usuario : std::as_const(usuarios))
+        claves << usuario.claveConversacion();
+    QCOMPARE(claves, clavesConversacion(filas));
+    QCOMPARE(claves.at(1), QStringLiteral("ana_ruiz"));
+    QVERIFY(claves.at(2).startsWith(QStringLiteral("ana_ruiz-")));
+    const Usuario copia = usuarios.at(2);
+    QCOMPARE(copia.claveConversacion(), claves.at(2));
 }
 
 QTEST_MAIN(TestUsuario)

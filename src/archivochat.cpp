@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "archivochat.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea)
+{
+    const qint64 antes = archivo.tamano();
+    if (antes < 0)
+        return false;
+    // A file we may write but not read still takes the message, without the look.
+    QByteArray datos;
+    if (antes > 0) {
+        const int ultimo = archivo.byteEn(antes - 1);
+        if (ultimo >= 0 && ultimo != '\n')
+            datos += '\n';
+    }
+    datos += linea;
+    qint64 escritos = 0;
+    while (escritos < datos.size()) {
+        const qint64 hechos
+            = archivo.escribir(datos.constData() + escritos, datos.size() - escritos);
+        if (hechos <= 0)
+            break;
+        escritos += hechos;
+    }
+    if (escritos == datos.size() && archivo.volcar())
+        return true;
+    archivo.truncar(antes);
+    return false;
+}
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+// Windows has no FIFOs or device files to put in the file's place, and QFile does not
+// follow shortcuts; a symbolic link or a directory is still refused.
+bool esArchivoPropio(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    return !info.isSymbolicLink() && !info.isJunction() && (!info.exists() || info.isFile());
+}
+
+// Windows locks byte ranges, and a locked range cannot be read by others: the lock
+// stands on one byte far past the end of any conversation, where it orders the appends
+// and keeps nobody from reading. As on Unix, it is given up after a while, and a file
+// system without locks is written to without one.
+class Cerrojo
+{
+public:
+    explicit Cerrojo(const QFile &archivo)
+        : m_manejador(HANDLE(_get_osfhandle(archivo.handle())))
+    {
+        const QDeadlineTimer plazo(3000);
+        for (;;) {
+            OVERLAPPED posicion = {};
+            posicion.OffsetHigh = 0x7fffffff;
+            if (LockFileEx(m_manejador, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                    0, &posicion)) {
+                m_tomado = true;
+                return;
+            }
+            if (GetLastError() != ERROR_LOCK_VIOLATION) {
+                m_sinCerrojos = true;
+                return;
+            }
+            if (plazo.hasExpired())
+                return;
+            QThread::usleep(200);
+        }
+    }
+    ~Cerrojo()
+    {
+        OVERLAPPED posicion = {};
+        posicion.OffsetHigh = 0x7fffffff;
+        if (m_tomado)
+            UnlockFileEx(m_manejador, 0, 1, 0, &posicion);
+    }
+    Cerrojo(const Cerrojo &) = delete;
+    Cerrojo &operator=(const Cerrojo &) = delete;
+    bool puedeEscribir() const { return m_tomado || m_sinCerrojos; }
+
+private:
+    HANDLE m_manejador;
+    bool m_tomado = false;
+    bool m_sinCerrojos = false;
+};
+
+// Unbuffered, so that a write that failed leaves nothing behind to come back at close.
+class ArchivoQFile : public ArchivoAbierto
+{
+public:
+    ArchivoQFile(QFile &archivo, bool legible)
+        : m_archivo(archivo)
+        , m_legible(legible)
+    { }
+    qint64 tamano() override { return m_archivo.size(); }
+    int byteEn(qint64 posicion) override
+    {
+        char byte;
+        if (!m_legible || !m_archivo.seek(posicion) || !m_archivo.getChar(&byte))
+            return -1;
+        return uchar(byte);
+    }
+    qint64 escribir(const char *datos, qint64 cantidad) override
+    {
+        if (!m_archivo.seek(m_archivo.size()))
+            return -1;
+        return m_archivo.write(datos, cantidad);
+    }
+    bool volcar() override { return m_archivo.flush(); }
+    bool truncar(qint64 tamano) override { return m_archivo.resize(tamano); }
+
+private:
+    QFile &m_archivo;
+    bool m_legible;
+};
+
+} // namespace
+
+bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
+{
+    if (!esArchivoPropio(ruta))
+        return false;
+    QFile archivo(ruta);
+    const QIODevice::OpenMode modo = QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered;
+    const bool legible = archivo.open(QIODevice::ReadWrite | modo);
+    if (!legible && !archivo.open(QIODevice::WriteOnly | modo))
+        return false;
+    bool guardado = false;
+    {
+        const Cerrojo cerrojo(archivo);
+        ArchivoQFile abierto(archivo, legible);
+        guardado = cerrojo.puedeEscribir() && agregarLinea(abierto, linea);
+    }
+    archivo.close();
+    return guardado && archivo.error() == QFileDevice::NoError;
+}
+
+std::optional<QByteArray> leerArchivoConversacion(const QString &ruta)
+{
+    QFile archivo(ruta);
+    if (!esArchivoPropio(ruta) || !archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return archivo.readAll();
+}
+
+namespace {
+
+bool existeEntrada(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+#else
+
+namespace {
+
+// O_NOFOLLOW refuses a symbolic link, dangling or not, instead of writing through it;
+// O_NONBLOCK keeps a FIFO from holding the open, and fstat then refuses it with devices
+// and directories.
+int abrirRegular(const QString &ruta, int banderas)
+{
+    const int descriptor = ::open(
+        QFile::encodeName(ruta).constData(), banderas | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return -1;
+    struct stat estado;
+    if (::fstat(descriptor, &estado) != 0 || !S_ISREG(estado.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    return descriptor;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor)
+        : m_descriptor(descriptor)
+    { }
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int valor() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+// A program that holds the lock for ever (hung, or not ours) makes the message
+// unsaved after a while, never a frozen window. A file system without locks is
+// written to without one.
+bool bloquear(int descriptor)
+{
+    const QDeadlineTimer plazo(3000);
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+        if (plazo.hasExpired())
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+class ArchivoDescriptor : public ArchivoAbierto
+{
+public:
+    ArchivoDescriptor(int descriptor, bool legible)
+        : m_descriptor(descriptor)
+        , m_legible(legible)
+    { }
+    qint64 tamano() override
+    {
+        struct stat estado;
+        return ::fstat(m_descriptor, &estado) == 0 ? qint64(estado.st_size) : -1;
+    }
+    int byteEn(qint64 posicion) override
+    {
+        unsigned char byte;
+        if (!m_legible || ::pread(m_descriptor, &byte, 1, off_t(posicion)) != 1)
+            return -1;
+        return byte;
+    }
+    qint64 escribir(const char *datos, qint64 cantidad) override
+    {
+        ssize_t hechos;
+        do
+            hechos = ::write(m_descriptor, datos, size_t(cantidad));
+        while (hechos < 0 && errno == EINTR);
+        return qint64(hechos);
+    }
+    // write() has handed the bytes to the system already: nothing of ours is buffered.
+    bool volcar() override { return true; }
+    bool truncar(qint64 tamano) override { return ::ftruncate(m_descriptor, off_t(tamano)) == 0; }
+
+private:
+    int m_descriptor;
+    bool m_legible;
+};
+
+bool existeEntrada(const QString &ruta)
+{
+    struct stat estado;
+    return ::lstat(QFile::encodeName(ruta).constData(), &estado) == 0;
+}
+
+} // namespace
+
+bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
+{
+    const int banderas = O_APPEND | O_CREAT;
+    bool legible = true;
+    int descriptor = abrirRegular(ruta, O_RDWR | banderas);
+    if (descriptor < 0 && errno == EACCES) {
+        legible = false;
+        descriptor = abrirRegular(ruta, O_WRONLY | banderas);
+    }
+    if (descriptor < 0)
+        return false;
+    const Descriptor abierto(descriptor);
+    // The look at the last byte and the append form one step for every program that
+    // appends: two of them at once leave neither a blank line nor a torn one.
+    if (!bloquear(descriptor))
+        return false;
+    ArchivoDescriptor archivo(descriptor, legible);
+    return agregarLinea(archivo, linea);
+}
+
+std::optional<QByteArray> leerArchivoConversacion(const QString &ruta)
+{
+    const int descriptor = abrirRegular(ruta, O_RDONLY);
+    if (descriptor < 0)
+        return std::nullopt;
+    QFile archivo;
+    if (!archivo.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return archivo.readAll();
+}
+
+#endif
+
+QString ubicarArchivoConversacion(const QString &nombre)
+{
+    const QString descompuesto = nombre.normalized(QString::NormalizationForm_D);
+    if (descompuesto != nombre && !existeEntrada(nombre) && existeEntrada(descompuesto))
+        return descompuesto;
+    return nombre;
+}

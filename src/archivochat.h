@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef ARCHIVOCHAT_H
+#define ARCHIVOCHAT_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The conversation file on disk: read and appended to only when it is a regular file of
+// its own (a symbolic link, a FIFO, a device or a directory in its place is refused),
+// each append whole or not at all, and appends from two running programs one after the
+// other.
+
+// What the append needs of an open conversation file. The program's is the file itself;
+// the fuzzer's holds the bytes in memory and can fail where it is told to.
+class ArchivoAbierto
+{
+public:
+    virtual ~ArchivoAbierto() = default;
+    // The file's length, -1 when it cannot be known.
+    virtual qint64 tamano() = 0;
+    // The byte at `posicion`, or -1 when it cannot be read (a file we may only write).
+    virtual int byteEn(qint64 posicion) = 0;
+    // Writes at the end of the file; how many bytes went in, or -1 on an error.
+    virtual qint64 escribir(const char *datos, qint64 cantidad) = 0;
+    // Hands what was written to the system; false on an error.
+    virtual bool volcar() = 0;
+    virtual bool truncar(qint64 tamano) = 0;
+};
+
+// The append rule: a line end first when the file ends in a torn line (one without its
+// line end, as a crash leaves it), then `linea`. On any error the file is truncated back
+// to the length it had, so that a message reported as not saved never comes back.
+bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea);
+
+// Appends `linea`, a whole stored line, to the conversation file at `ruta`, which is
+// created when missing. Under an exclusive lock of the file: another program appending
+// at the same time waits for this line and then writes its own. False when nothing was
+// saved, the file being as it was.
+bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea);
+
+// Everything the conversation file at `ruta` holds; nothing when it is missing, cannot
+// be read or is not a regular file.
+std::optional<QByteArray> leerArchivoConversacion(const QString &ruta);
+
+// The name under which a pair's conversation is kept: `nombre`, unless nothing bears it
+// and the same name in decomposed Unicode form (as some systems and older copies of the
+// file store accented letters) does.
+QString ubicarArchivoConversacion(const QString &nombre);
+
+#endif
