@@ -239,12 +239,20 @@ public:
         struct stat estado;
         return ::fstat(m_descriptor, &estado) == 0 ? qint64(estado.st_size) : -1;
     }
+    // Read through Qt on the same descriptor, unbuffered: a QFile seeks and reads one byte
+    // without moving the append position, which O_APPEND takes from the end anyway.
     int byteEn(qint64 posicion) override
     {
-        unsigned char byte;
-        if (!m_legible || ::pread(m_descriptor, &byte, 1, off_t(posicion)) != 1)
+        if (!m_legible)
             return -1;
-        return byte;
+        if (!m_lector.isOpen()
+            && !m_lector.open(m_descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                QFileDevice::DontCloseHandle))
+            return -1;
+        char byte;
+        if (!m_lector.seek(posicion) || !m_lector.getChar(&byte))
+            return -1;
+        return static_cast<unsigned char>(byte);
     }
     qint64 escribir(const char *datos, qint64 cantidad) override
     {
@@ -261,6 +269,7 @@ public:
 private:
     int m_descriptor;
     bool m_legible;
+    QFile m_lector;
 };
 
 bool existeEntrada(const QString &ruta)
