@@ -8,6 +8,19 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QStandardPaths>
+
+namespace {
+// Before any test runs: decisions, thumbnails and settings go to Qt's test locations,
+// under a HOME of this process's own, never into the real user's folders.
+void aislarDeLaCarpetaDelUsuario()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir casa;
+    qputenv("HOME", casa.path().toLocal8Bit());
+}
+}
+Q_COREAPP_STARTUP_FUNCTION(aislarDeLaCarpetaDelUsuario)
 
 RespondedorModales::RespondedorModales(QObject *parent)
     : QObject(parent)
@@ -54,11 +67,16 @@ void RespondedorModales::revisar()
     vista.texto = caja->text();
     vista.padre = caja->parentWidget() ? caja->parentWidget()->window()->objectName() : QString();
     vista.otrasVisibles = ventanasVisibles(caja);
+    vista.geometria = caja->frameGeometry();
+    const QList<QAbstractButton *> botones = caja->buttons();
+    for (QAbstractButton *boton : botones)
+        vista.botones << boton->text();
     cajas.append(vista);
     if (alVerCaja)
         alVerCaja(vista);
-    const QList<QAbstractButton *> botones = caja->buttons();
-    if (!botones.isEmpty())
+    if (QAbstractButton *elegido = caja->button(respuesta))
+        elegido->click();
+    else if (!botones.isEmpty())
         botones.first()->click();
     else
         caja->reject();
@@ -103,6 +121,18 @@ DirectorioDeTrabajo::DirectorioDeTrabajo()
 DirectorioDeTrabajo::~DirectorioDeTrabajo()
 {
     QDir::setCurrent(m_previo);
+}
+
+CasaTemporal::CasaTemporal()
+    : m_previa(qgetenv("HOME"))
+{
+    if (isValid())
+        qputenv("HOME", path().toLocal8Bit());
+}
+
+CasaTemporal::~CasaTemporal()
+{
+    qputenv("HOME", m_previa);
 }
 
 QStringList ventanasVisibles(const QWidget *salvo)
