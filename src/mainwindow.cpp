@@ -39,6 +39,38 @@ QString enumerar(const QStringList &nombres)
         + nombres.last();
 }
 
+// Keeps a window centred on its screen while it is being shown. A message box takes its
+// final size only in its own show event, after Qt has placed it; this comes after that,
+// and before the window is on screen.
+class CentradoEnLaPantalla : public QObject
+{
+public:
+    explicit CentradoEnLaPantalla(QWidget *ventana)
+        : QObject(ventana)
+        , ventana(ventana)
+    {
+        ventana->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        const bool cuenta = evento->type() == QEvent::Show || evento->type() == QEvent::Resize;
+        if (objeto == ventana && cuenta && ventana->isVisible()) {
+            const QScreen *pantalla = ventana->screen();
+            if (pantalla) {
+                const QRect marco = ventana->frameGeometry();
+                ventana->move(
+                    ventana->pos() + pantalla->availableGeometry().center() - marco.center());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *ventana;
+};
+
 // Enter, Return and Space on the selected entry of a list do what a click on it does.
 class TeclasQueAbren : public QObject
 {
@@ -618,9 +650,6 @@ void MainWindow::describirFoto(const Usuario *usuario)
 void MainWindow::avisarSinVentana(const QString &titulo, const QString &texto)
 {
     QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, this);
-    caja.adjustSize();
-    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (pantalla)
-        caja.move(pantalla->availableGeometry().center() - caja.rect().center());
+    new CentradoEnLaPantalla(&caja);
     caja.exec();
 }
