@@ -225,6 +225,7 @@ void MainWindow::mostrarUsuarioActual()
         ui->labelImagen->setAlignment(Qt::AlignCenter);
     }
     describirFoto(&usuario);
+    hacerSitioALaTarjeta();
 }
 
 // With no profile at all there is nothing to cycle through: no end-of-list box,
@@ -632,6 +633,21 @@ void MainWindow::darAvisosPendientes()
     const QList<Aviso> avisos = std::exchange(avisosPendientes, {});
     for (const Aviso &aviso : avisos)
         avisar(aviso.titulo, aviso.texto, aviso.advertencia);
+}
+
+// The labels wrap, so a long profile takes more lines, never more width. Qt does not grow
+// a window for the height its content needs at the window's width: this does, and only
+// grows it, so the size the user gave it stays.
+void MainWindow::hacerSitioALaTarjeta()
+{
+    if (!isVisible())
+        return;
+    QWidget *central = centralWidget();
+    // The card's new texts reach the window's layout only with the next layout pass.
+    ui->groupBoxPerfil->updateGeometry();
+    const int falta = central->layout()->heightForWidth(central->width()) - central->height();
+    if (falta > 0)
+        resize(width(), height() + falta);
 }
 
 void MainWindow::describirFoto(const Usuario *usuario)

@@ -80,6 +80,7 @@ private:
     void avisar(const QString &titulo, const QString &texto, bool advertencia = false);
     void darAvisosPendientes();
     void describirFoto(const Usuario *usuario);
+    void hacerSitioALaTarjeta();
     void avisarSinVentana(const QString &titulo, const QString &texto);
 
     int indiceUsuarioPropio = 0;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -289,8 +290,8 @@ void TestAspecto::anchoTrasUnCiclo_data()
 
     QTest::newRow("the form's size") << QSize();
     QTest::newRow("made wider") << QSize(760, 650);
-    // Narrower, the text takes more lines: room for them.
-    QTest::newRow("made narrower and taller") << QSize(380, 900);
+    QTest::newRow("made narrower") << QSize(380, 650);
+    QTest::newRow("made shorter") << QSize(500, 420);
 }
 
 void TestAspecto::anchoTrasUnCiclo()
@@ -328,6 +329,8 @@ void TestAspecto::anchoTrasUnCiclo()
             QVERIFY2(etiqueta->height() >= etiqueta->heightForWidth(etiqueta->width()) - 1,
                 qPrintable(QStringLiteral("%1 on step %2").arg(nombre).arg(paso)));
         }
+        QVERIFY(hijo<QLabel>(ventana, "labelNombre")->geometry().top()
+            > hijo<QLabel>(ventana, "labelImagen")->geometry().bottom());
     }
     QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
 }
