@@ -269,23 +269,34 @@ void TestGuardado::archivoDanado_data()
 {
     QTest::addColumn<QByteArray>("contenido");
     QTest::addColumn<bool>("esCarpeta");
-    QTest::newRow("not JSON") << QByteArray("Yo Mismo,Ana Ruiz\n") << false;
+    QTest::addColumn<bool>("ilegible");
+    const QByteArray valido = escribirDecisiones({ { "Yo Mismo", { { "Ana Ruiz", 1 } }, {} } });
+    QTest::newRow("not JSON") << QByteArray("Yo Mismo,Ana Ruiz\n") << false << false;
     QTest::newRow("cut short") << QByteArray(R"({"formato": 1, "usuarios": [{"nombre": "Yo)")
-                               << false;
-    QTest::newRow("a later format") << QByteArray(R"({"formato": 2, "usuarios": []})") << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("a folder in its place") << QByteArray() << true;
+                               << false << false;
+    QTest::newRow("a later format")
+        << QByteArray(R"({"formato": 2, "usuarios": []})") << false << false;
+    QTest::newRow("empty") << QByteArray() << false << false;
+    QTest::newRow("a folder in its place") << QByteArray() << true << false;
+    QTest::newRow("a good file that cannot be read") << valido << false << true;
 }
 
 void TestGuardado::archivoDanado()
 {
     QFETCH(QByteArray, contenido);
     QFETCH(bool, esCarpeta);
+    QFETCH(bool, ilegible);
     const QString ruta = MainWindow::rutaArchivoDecisiones();
     const QString carpeta = QFileInfo(ruta).path();
     QVERIFY(QDir().mkpath(esCarpeta ? ruta : carpeta));
     if (!esCarpeta)
         escribirArchivo(ruta, contenido);
+    if (ilegible) {
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
+        QFile prueba(ruta);
+        if (prueba.open(QIODevice::ReadOnly))
+            QSKIP("this user reads the file whatever its permissions (root)");
+    }
 
     for (int vez = 0; vez < 2; ++vez) {
         RespondedorModales modales;
@@ -306,6 +317,8 @@ void TestGuardado::archivoDanado()
             QVERIFY(modales.cajas.isEmpty());
         }
         QCOMPARE(QFileInfo(apartado).isDir(), esCarpeta);
+        if (ilegible)
+            QFile::setPermissions(apartado, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!esCarpeta)
             QCOMPARE(leerArchivo(apartado), contenido);
         // A fresh start, and the decisions kept again.
