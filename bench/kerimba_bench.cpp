@@ -339,6 +339,10 @@ Medida medir(const QStringList &argumentos, int veces, bool desdeElInicio)
         QProcess proceso;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The windows read and write decisions: in a data folder of the bench's own.
+        static const QTemporaryDir casa;
+        entorno.insert(QStringLiteral("HOME"), casa.path());
+        entorno.insert(QStringLiteral("XDG_DATA_HOME"), casa.filePath(QStringLiteral("datos")));
         // The sample's missing photos are told on the debug log; not here.
         entorno.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=false"));
         proceso.setProcessEnvironment(entorno);

@@ -115,6 +115,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # Qt's libraries, the JPEG image plug-in and the xcb platform plug-in come with
 # what the executable links (libqt6gui6 holds both plug-ins on Debian 12).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (the standard buttons) in Spanish, loaded at start.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 # The Like and Dislike buttons carry emoji; without a colour emoji font they
 # show empty boxes, but the program still works.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-color-emoji)

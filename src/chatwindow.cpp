@@ -25,6 +25,7 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     resize(500, 400);
     ui->labelNombre->setText(QStringLiteral("Chat con: ") + usuarioChat->nombre());
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuarioChat->carrera());
+    nombrarParaLectoresDePantalla();
     archivoChat = nombreArchivoChat();
     cargarHistorial();
     ui->txtMensaje->installEventFilter(this);
@@ -41,6 +42,15 @@ QString ChatWindow::nombreArchivoChat() const
 {
     return ubicarArchivoConversacion(nombreArchivoConversacion(
         usuarioPropio->claveConversacion(), usuarioChat->claveConversacion()));
+}
+
+void ChatWindow::nombrarParaLectoresDePantalla()
+{
+    ui->txtChat->setAccessibleName(QStringLiteral("Conversación con ") + usuarioChat->nombre());
+    ui->txtChat->setAccessibleDescription(
+        QStringLiteral("Los mensajes de la conversación, del más antiguo al más reciente"));
+    ui->txtMensaje->setAccessibleName(QStringLiteral("Mensaje para ") + usuarioChat->nombre());
+    ui->txtMensaje->setAccessibleDescription(QStringLiteral("Ctrl+Intro envía el mensaje"));
 }
 
 void ChatWindow::cargarHistorial()

@@ -49,6 +49,7 @@ private slots:
 
 private:
     QString nombreArchivoChat() const;
+    void nombrarParaLectoresDePantalla();
     void cargarHistorial();
     void mostrarPaginaAnterior();
     QString lineaTranscripcion(const QString &texto, bool esPropio, const QDateTime &hora) const;

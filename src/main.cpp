@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "escritorio.h"
+#include "idioma.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     presentarseAlEscritorio();
+    instalarTraduccionDeQt(app);
     MainWindow ventana;
     ventana.show();
     return app.exec();

@@ -6,16 +6,104 @@
 #include "fotos.h"
 #include "perfilcsv.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QSaveFile>
+#include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+namespace {
+// "Ana", "Ana y Eva", "Ana, Eva y Luz".
+QString enumerar(const QStringList &nombres)
+{
+    if (nombres.size() < 2)
+        return nombres.value(0);
+    return nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ")
+        + nombres.last();
+}
+
+// Keeps a window centred on its screen while it is being shown. A message box takes its
+// final size only in its own show event, after Qt has placed it; this comes after that,
+// and before the window is on screen.
+class CentradoEnLaPantalla : public QObject
+{
+public:
+    explicit CentradoEnLaPantalla(QWidget *ventana)
+        : QObject(ventana)
+        , ventana(ventana)
+    {
+        ventana->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        const bool cuenta = evento->type() == QEvent::Show || evento->type() == QEvent::Resize;
+        if (objeto == ventana && cuenta && ventana->isVisible()) {
+            const QScreen *pantalla = ventana->screen();
+            if (pantalla) {
+                const QRect marco = ventana->frameGeometry();
+                ventana->move(
+                    ventana->pos() + pantalla->availableGeometry().center() - marco.center());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *ventana;
+};
+
+// Enter, Return and Space on the selected entry of a list do what a click on it does.
+class TeclasQueAbren : public QObject
+{
+public:
+    TeclasQueAbren(QListWidget *lista, std::function<void(QListWidgetItem *)> abrir)
+        : QObject(lista)
+        , lista(lista)
+        , abrir(std::move(abrir))
+    {
+        lista->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto != lista || evento->type() != QEvent::KeyPress)
+            return false;
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        const bool abre = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter
+            || tecla->key() == Qt::Key_Space;
+        QListWidgetItem *elegido = lista->currentItem();
+        if (!abre || (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !elegido
+            || !elegido->isSelected())
+            return false;
+        abrir(elegido);
+        return true;
+    }
+
+private:
+    QListWidget *lista;
+    std::function<void(QListWidgetItem *)> abrir;
+};
+}
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(rutaArchivoPerfiles(), parent)
@@ -26,7 +114,9 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    crearMenus();
     cargarUsuarios(rutaPerfiles);
+    recuperarDecisiones();
     mostrarUsuarioActual();
     conectarBotones();
     conectarTeclas();
@@ -52,15 +142,15 @@ void MainWindow::cargarUsuarios(const QString &ruta)
 {
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(
-            this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
+        avisarSinVentana(
+            QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
         return;
     }
     const LecturaPerfiles lectura = leerArchivoPerfiles(archivo.readAll());
     archivo.close();
     // Rows skipped among good ones stay silent; a file that gave nothing at all is told.
     if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
-        QMessageBox::warning(this, QStringLiteral("Error"),
+        avisarSinVentana(QStringLiteral("Error"),
             QStringLiteral("El archivo ") + ruta
                 + QStringLiteral(" no tiene ninguna línea con las seis "
                                  "columnas (Nombre, Carrera, Edad, DioLike, "
@@ -135,6 +225,8 @@ void MainWindow::mostrarUsuarioActual()
         ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
         ui->labelImagen->setAlignment(Qt::AlignCenter);
     }
+    describirFoto(&usuario);
+    hacerSitioALaTarjeta();
 }
 
 // With no profile at all there is nothing to cycle through: no end-of-list box,
@@ -146,6 +238,10 @@ void MainWindow::mostrarSinPerfiles()
     ui->labelImagen->setAlignment(Qt::AlignCenter);
     ui->botonLike->setEnabled(false);
     ui->botonDislike->setEnabled(false);
+    // A disabled button says nothing by itself about why clicks do nothing.
+    ui->botonLike->setToolTip(QStringLiteral("No hay perfiles disponibles"));
+    ui->botonDislike->setToolTip(QStringLiteral("No hay perfiles disponibles"));
+    describirFoto(nullptr);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -178,10 +274,16 @@ void MainWindow::manejarLike()
 {
     if (indiceActual >= usuarios.size())
         return;
+    Paso paso;
+    paso.indice = indiceActual;
+    paso.esLike = true;
     if (indiceActual != indiceUsuarioPropio) {
         likesDados.append(indiceActual);
+        const qsizetype antes = matches.size();
         verificarMatch(indiceActual);
+        paso.hizoMatch = matches.size() > antes;
     }
+    registrarPaso(paso);
     ++indiceActual;
     mostrarUsuarioActual();
 }
@@ -189,8 +291,17 @@ void MainWindow::manejarLike()
 // Withdraws every like of the profile on the card; a match stays.
 void MainWindow::manejarDislike()
 {
-    if (indiceActual != indiceUsuarioPropio)
+    Paso paso;
+    paso.indice = indiceActual;
+    if (indiceActual != indiceUsuarioPropio) {
+        for (qsizetype i = 0; i < likesDados.size(); ++i) {
+            if (likesDados.at(i) == indiceActual)
+                paso.likesQuitados.append(int(i));
+        }
         likesDados.removeAll(indiceActual);
+    }
+    if (!usuarios.isEmpty())
+        registrarPaso(paso);
     ++indiceActual;
     mostrarUsuarioActual();
 }
@@ -206,6 +317,8 @@ void MainWindow::verificarMatch(int indice)
     }
 
     matches.append(Match { indiceUsuarioPropio, indice });
+    // Kept before the box, which the program may not outlive.
+    guardarDecisiones();
     QMessageBox::information(this, QStringLiteral("¡Match!"),
         QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()));
     actualizarBotonMatches();
@@ -229,20 +342,23 @@ void MainWindow::mostrarListaMatches()
     dialogo.resize(300, 400);
     auto *layout = new QVBoxLayout(&dialogo);
     auto *lista = new QListWidget(&dialogo);
+    lista->setObjectName(QStringLiteral("listaMatches"));
+    lista->setAccessibleName(QStringLiteral("Tus matches"));
+    lista->setAccessibleDescription(
+        QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
     for (int i = 0; i < matches.size(); ++i) {
         auto *item = new QListWidgetItem(usuarios.at(matches.at(i).usuario2).nombre(), lista);
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }
-    // Only a mouse click opens a chat; activating an entry from the keyboard does not.
-    connect(
-        lista, &QListWidget::itemClicked, lista,
-        [this, &dialogo](QListWidgetItem *item) {
-            const int posicion = item->data(Qt::UserRole).toInt();
-            dialogo.close();
-            abrirChatConUsuario(posicion);
-        },
-        Qt::DirectConnection);
+    const auto abrir = [this, &dialogo](QListWidgetItem *item) {
+        const int posicion = item->data(Qt::UserRole).toInt();
+        dialogo.close();
+        abrirChatConUsuario(posicion);
+    };
+    connect(lista, &QListWidget::itemClicked, lista, abrir, Qt::DirectConnection);
+    new TeclasQueAbren(lista, abrir);
+    lista->setCurrentRow(0);
     layout->addWidget(lista);
     dialogo.exec();
 }
@@ -255,4 +371,302 @@ void MainWindow::abrirChatConUsuario(int index)
     auto *chat = new ChatWindow(&usuarios.at(match.usuario1), &usuarios.at(match.usuario2), this);
     chat->setAttribute(Qt::WA_DeleteOnClose);
     chat->show();
+}
+
+QString MainWindow::rutaArchivoDecisiones()
+{
+    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (carpeta.isEmpty())
+        return {};
+    return QDir(carpeta).filePath(QStringLiteral("decisiones.json"));
+}
+
+void MainWindow::crearMenus()
+{
+    accionOlvidar = ui->menuArchivo->addAction(
+        QStringLiteral("Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
+    accionOlvidar->setObjectName(QStringLiteral("accionOlvidar"));
+    ui->menuArchivo->addSeparator();
+    QAction *salir = ui->menuArchivo->addAction(QStringLiteral("Salir"), this, &QWidget::close);
+    salir->setObjectName(QStringLiteral("accionSalir"));
+    salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    salir->setMenuRole(QAction::QuitRole);
+
+    accionDeshacer
+        = ui->menuEditar->addAction(QStringLiteral("Deshacer"), this, &MainWindow::deshacer);
+    accionDeshacer->setObjectName(QStringLiteral("accionDeshacer"));
+    accionDeshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    accionDeshacer->setEnabled(false);
+
+    QAction *atajos = ui->menuAyuda->addAction(
+        QStringLiteral("Atajos de teclado"), this, &MainWindow::mostrarAtajos);
+    atajos->setObjectName(QStringLiteral("accionAtajos"));
+    QAction *acercaDe = ui->menuAyuda->addAction(
+        QStringLiteral("Acerca de Kerimba"), this, &MainWindow::mostrarAcercaDe);
+    acercaDe->setObjectName(QStringLiteral("accionAcercaDe"));
+    acercaDe->setMenuRole(QAction::AboutRole);
+}
+
+// The own user's likes and matches of earlier runs, put back against the profiles now in
+// the file. No box here: what there is to tell waits until the window is shown.
+void MainWindow::recuperarDecisiones()
+{
+    accionOlvidar->setEnabled(!usuarios.isEmpty());
+    const QString ruta = rutaArchivoDecisiones();
+    if (usuarios.isEmpty() || ruta.isEmpty())
+        return;
+    QStringList nombres;
+    QList<bool> dioLike;
+    for (const Usuario &usuario : std::as_const(usuarios)) {
+        nombres.append(usuario.nombre());
+        dioLike.append(usuario.dioLike());
+    }
+    perfilesNombrados = nombrarPerfiles(nombres);
+    decisionesGuardables = true;
+
+    const QFileInfo info(ruta);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QFile archivo(ruta);
+    std::optional<QList<DecisionesDeUsuario>> leidas;
+    if (archivo.open(QIODevice::ReadOnly))
+        leidas = leerDecisiones(archivo.readAll());
+    archivo.close();
+    if (!leidas) {
+        apartarArchivoDecisiones(ruta);
+        return;
+    }
+    decisionesDelArchivo = *leidas;
+
+    for (const DecisionesDeUsuario &guardadas : std::as_const(decisionesDelArchivo)) {
+        if (guardadas.nombre != nombres.at(indiceUsuarioPropio))
+            continue;
+        const DecisionesRestauradas restauradas
+            = restaurarDecisiones(guardadas, perfilesNombrados, dioLike);
+        likesDados = restauradas.likes;
+        for (const int indice : restauradas.matches)
+            matches.append(Match { indiceUsuarioPropio, indice });
+        likesAusentes = restauradas.likesAusentes;
+        matchesAusentes = restauradas.matchesAusentes;
+        actualizarBotonMatches();
+        if (!restauradas.matchesNuevos.isEmpty()) {
+            guardarDecisiones();
+            QStringList nuevos;
+            for (const int indice : restauradas.matchesNuevos)
+                nuevos.append(usuarios.at(indice).nombre());
+            avisar(QStringLiteral("¡Match!"),
+                nuevos.size() == 1
+                    ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
+                    : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
+        }
+        return;
+    }
+}
+
+// A file that cannot be read is never deleted nor written over: it goes aside, renamed.
+void MainWindow::apartarArchivoDecisiones(const QString &ruta)
+{
+    const QString base = ruta + QStringLiteral(".apartado-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString destino = base;
+    for (int vez = 2; QFileInfo::exists(destino) || QFileInfo(destino).isSymLink(); ++vez)
+        destino = base + u'-' + QString::number(vez);
+    if (QDir().rename(ruta, destino)) {
+        avisar(QStringLiteral("Decisiones"),
+            QStringLiteral("No se pudieron leer tus decisiones guardadas en el archivo %1. Se ha "
+                           "apartado como %2 y Kerimba empieza sin likes ni matches.")
+                .arg(ruta, destino),
+            true);
+    } else {
+        decisionesGuardables = false;
+        avisar(QStringLiteral("Decisiones"),
+            QStringLiteral("No se pudieron leer tus decisiones guardadas en el archivo %1, ni "
+                           "apartarlo. Kerimba empieza sin likes ni matches y esta vez no "
+                           "guardará tus decisiones.")
+                .arg(ruta),
+            true);
+    }
+}
+
+// Written whole after every decision, through a temporary file, so that the file on disk
+// is always the old one or the new one.
+void MainWindow::guardarDecisiones()
+{
+    if (!decisionesGuardables)
+        return;
+    QList<int> conMatch;
+    for (const Match &match : std::as_const(matches))
+        conMatch.append(match.usuario2);
+    const QList<DecisionesDeUsuario> todas = conDecisiones(decisionesDelArchivo,
+        decisionesParaGuardar(
+            perfilesNombrados, likesDados, conMatch, likesAusentes, matchesAusentes));
+    const QString ruta = rutaArchivoDecisiones();
+    if (todas == decisionesDelArchivo && QFileInfo::exists(ruta))
+        return;
+    const QByteArray contenido = escribirDecisiones(todas);
+    QSaveFile archivo(ruta);
+    const bool guardado = QDir().mkpath(QFileInfo(ruta).absolutePath())
+        && archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size()
+        && archivo.commit();
+    if (guardado) {
+        decisionesDelArchivo = todas;
+    } else if (!falloDeGuardadoAvisado) {
+        falloDeGuardadoAvisado = true;
+        avisar(QStringLiteral("Error"),
+            QStringLiteral("No se pudieron guardar tus decisiones en el archivo: ") + ruta, true);
+    }
+}
+
+// Conversation files stay: only the likes and matches go.
+void MainWindow::olvidarDecisiones()
+{
+    const QMessageBox::StandardButton respuesta
+        = QMessageBox::question(this, QStringLiteral("Olvidar mis decisiones"),
+            QStringLiteral("¿Olvidar todos tus likes y matches? Las conversaciones guardadas no se "
+                           "borran."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (respuesta != QMessageBox::Yes)
+        return;
+    likesDados.clear();
+    matches.clear();
+    likesAusentes.clear();
+    matchesAusentes.clear();
+    pasos.clear();
+    accionDeshacer->setEnabled(false);
+    actualizarBotonMatches();
+    guardarDecisiones();
+}
+
+void MainWindow::registrarPaso(const Paso &paso)
+{
+    pasos.append(paso);
+    accionDeshacer->setEnabled(true);
+    guardarDecisiones();
+}
+
+// Steps are taken back last first, so each finds the lists as it left them.
+void MainWindow::deshacer()
+{
+    if (pasos.isEmpty())
+        return;
+    const Paso paso = pasos.takeLast();
+    if (paso.esLike && paso.indice != indiceUsuarioPropio) {
+        likesDados.removeLast();
+        if (paso.hizoMatch)
+            matches.removeLast();
+    }
+    for (const int posicion : paso.likesQuitados)
+        likesDados.insert(posicion, paso.indice);
+    indiceActual = paso.indice;
+    accionDeshacer->setEnabled(!pasos.isEmpty());
+    actualizarBotonMatches();
+    guardarDecisiones();
+    mostrarUsuarioActual();
+}
+
+void MainWindow::mostrarAtajos()
+{
+    QMessageBox caja(QMessageBox::Information, QStringLiteral("Atajos de teclado"),
+        QStringLiteral("<table cellspacing='4'>"
+                       "<tr><td colspan='2'><b>En la ventana principal</b></td></tr>"
+                       "<tr><td>←</td><td>Dislike</td></tr>"
+                       "<tr><td>→</td><td>Like</td></tr>"
+                       "<tr><td>Ctrl+Z</td><td>Deshacer la última decisión</td></tr>"
+                       "<tr><td>Ctrl+Q</td><td>Salir</td></tr>"
+                       "<tr><td colspan='2'><b>En «Tus Matches»</b></td></tr>"
+                       "<tr><td>↑ ↓</td><td>Elegir un match</td></tr>"
+                       "<tr><td>Intro, Espacio</td><td>Abrir su chat</td></tr>"
+                       "<tr><td colspan='2'><b>En un chat</b></td></tr>"
+                       "<tr><td>Ctrl+Intro</td><td>Enviar el mensaje</td></tr>"
+                       "<tr><td>Esc</td><td>Cerrar el chat</td></tr>"
+                       "</table>"),
+        QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::RichText);
+    caja.exec();
+}
+
+void MainWindow::mostrarAcercaDe()
+{
+    const QString carpeta = QDir::toNativeSeparators(QDir::currentPath()).toHtmlEscaped();
+    const QString decisiones = rutaArchivoDecisiones().isEmpty()
+        ? QStringLiteral("ningún sitio: no hay carpeta de datos")
+        : QDir::toNativeSeparators(rutaArchivoDecisiones()).toHtmlEscaped();
+    QMessageBox caja(QMessageBox::NoIcon, QStringLiteral("Acerca de Kerimba"),
+        QStringLiteral(
+            "<h3>Kerimba %1</h3>"
+            "<p>Encuentra a otros estudiantes de tu universidad y chatea con tus matches.</p>"
+            "<p>Las conversaciones se guardan en la carpeta desde la que se inició Kerimba, "
+            "un archivo chat_…_….txt por pareja: ahora %2.</p>"
+            "<p>Tus likes y matches se guardan en %3.</p>"
+            "<p>Las fotos de los perfiles de muestra son de dominio público (NASA, U.S. Navy) o "
+            "tienen licencia CC BY-SA 4.0 (Jesper K. Pedersen), MIT o la licencia de Tcl/Tk; "
+            "los detalles y los textos de las licencias están en CREDITOS.md, en la "
+            "documentación de Kerimba.</p>"
+            "<p>Kerimba es software libre, bajo la licencia GPL-3.0 o posterior.</p>")
+            .arg(QStringLiteral(KERIMBA_VERSION), carpeta, decisiones),
+        QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::RichText);
+    caja.exec();
+}
+
+// Boxes of the start come once the window is on screen, over it.
+void MainWindow::avisar(const QString &titulo, const QString &texto, bool advertencia)
+{
+    if (!isVisible()) {
+        avisosPendientes.append(Aviso { titulo, texto, advertencia });
+        return;
+    }
+    if (advertencia)
+        QMessageBox::warning(this, titulo, texto);
+    else
+        QMessageBox::information(this, titulo, texto);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!avisosPendientes.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::darAvisosPendientes);
+}
+
+void MainWindow::darAvisosPendientes()
+{
+    const QList<Aviso> avisos = std::exchange(avisosPendientes, {});
+    for (const Aviso &aviso : avisos)
+        avisar(aviso.titulo, aviso.texto, aviso.advertencia);
+}
+
+// The labels wrap, so a long profile takes more lines, never more width. Qt does not grow
+// a window for the height its content needs at the window's width: this does, and only
+// grows it, so the size the user gave it stays.
+void MainWindow::hacerSitioALaTarjeta()
+{
+    if (!isVisible())
+        return;
+    QWidget *central = centralWidget();
+    // The card's new texts reach the window's layout only with the next layout pass.
+    ui->groupBoxPerfil->updateGeometry();
+    const int falta = central->layout()->heightForWidth(central->width()) - central->height();
+    if (falta > 0)
+        resize(width(), height() + falta);
+}
+
+void MainWindow::describirFoto(const Usuario *usuario)
+{
+    QLabel *foto = ui->labelImagen;
+    if (usuario && !usuario->foto().isNull())
+        foto->setAccessibleName(QStringLiteral("Foto de ") + usuario->nombre());
+    else
+        foto->setAccessibleName(QStringLiteral("Sin foto"));
+    foto->setAccessibleDescription(usuario
+            ? QStringLiteral("La foto del perfil de ") + usuario->nombre()
+            : QStringLiteral("No hay perfiles disponibles"));
+}
+
+// Before the window is shown, Qt would centre a box on the hidden window's corner.
+void MainWindow::avisarSinVentana(const QString &titulo, const QString &texto)
+{
+    QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, this);
+    new CentradoEnLaPantalla(&caja);
+    caja.exec();
 }

@@ -2,11 +2,15 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "decisiones.h"
 #include "match.h"
 #include "usuario.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
+
+class QAction;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -28,6 +32,8 @@ public:
     ~MainWindow() override;
 
     static QString rutaArchivoPerfiles();
+    // Where the likes and matches are kept between runs, in the application's data folder.
+    static QString rutaArchivoDecisiones();
 
     const QList<Usuario> &listaUsuarios() const { return usuarios; }
     const QList<Match> &listaMatches() const { return matches; }
@@ -36,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void manejarLike();
@@ -52,12 +59,56 @@ private:
     void verificarMatch(int indice);
     void actualizarBotonMatches();
 
+    // One Like or Dislike of this run, as much as it takes to take it back.
+    struct Paso
+    {
+        int indice = 0; // the profile on the card
+        bool esLike = false;
+        bool hizoMatch = false;
+        QList<int> likesQuitados; // positions in likesDados a Dislike took
+    };
+
+    void crearMenus();
+    void recuperarDecisiones();
+    void apartarArchivoDecisiones(const QString &ruta);
+    void guardarDecisiones();
+    void olvidarDecisiones();
+    void registrarPaso(const Paso &paso);
+    void deshacer();
+    void mostrarAtajos();
+    void mostrarAcercaDe();
+    void avisar(const QString &titulo, const QString &texto, bool advertencia = false);
+    void darAvisosPendientes();
+    void describirFoto(const Usuario *usuario);
+    void hacerSitioALaTarjeta();
+    void avisarSinVentana(const QString &titulo, const QString &texto);
+
     int indiceUsuarioPropio = 0;
     Ui::MainWindow *ui;
     QList<Usuario> usuarios;
     QList<Match> matches;
     QList<int> likesDados;
     int indiceActual = 0;
+
+    // The decisions file: every profile by name, what the file holds for every own user
+    // as last written, and what of the own user's names no profile now (kept, written back).
+    QList<PerfilNombrado> perfilesNombrados;
+    QList<DecisionesDeUsuario> decisionesDelArchivo;
+    QList<PerfilNombrado> likesAusentes;
+    QList<QPair<int, PerfilNombrado>> matchesAusentes;
+    bool decisionesGuardables = false;
+    bool falloDeGuardadoAvisado = false;
+    struct Aviso
+    {
+        QString titulo;
+        QString texto;
+        bool advertencia = false;
+    };
+    QList<Aviso> avisosPendientes; // boxes of the start, for once the window is shown
+
+    QList<Paso> pasos;
+    QAction *accionDeshacer = nullptr;
+    QAction *accionOlvidar = nullptr;
 };
 
 #endif

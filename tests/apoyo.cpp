@@ -8,6 +8,19 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QStandardPaths>
+
+namespace {
+// Before any test runs: decisions, thumbnails and settings go to Qt's test locations,
+// under a HOME of this process's own, never into the real user's folders.
+void aislarDeLaCarpetaDelUsuario()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir casa;
+    qputenv("HOME", casa.path().toLocal8Bit());
+}
+}
+Q_COREAPP_STARTUP_FUNCTION(aislarDeLaCarpetaDelUsuario)
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -59,11 +72,16 @@ void RespondedorModales::revisar()
     vista.texto = caja->text();
     vista.padre = caja->parentWidget() ? caja->parentWidget()->window()->objectName() : QString();
     vista.otrasVisibles = ventanasVisibles(caja);
+    vista.geometria = caja->frameGeometry();
+    const QList<QAbstractButton *> botones = caja->buttons();
+    for (QAbstractButton *boton : botones)
+        vista.botones << boton->text();
     cajas.append(vista);
     if (alVerCaja)
         alVerCaja(vista);
-    const QList<QAbstractButton *> botones = caja->buttons();
-    if (!botones.isEmpty())
+    if (QAbstractButton *elegido = caja->button(respuesta))
+        elegido->click();
+    else if (!botones.isEmpty())
         botones.first()->click();
     else
         caja->reject();
@@ -135,6 +153,18 @@ LimiteDeTamano::~LimiteDeTamano()
 LimiteDeTamano::LimiteDeTamano(qint64) { }
 LimiteDeTamano::~LimiteDeTamano() { }
 #endif
+
+CasaTemporal::CasaTemporal()
+    : m_previa(qgetenv("HOME"))
+{
+    if (isValid())
+        qputenv("HOME", path().toLocal8Bit());
+}
+
+CasaTemporal::~CasaTemporal()
+{
+    qputenv("HOME", m_previa);
+}
 
 QStringList ventanasVisibles(const QWidget *salvo)
 {

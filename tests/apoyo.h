@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@ struct CajaVista
     QString texto;
     QString padre; // object name of the box's parent window
     QStringList otrasVisibles; // object names of the other visible top-level windows
+    QStringList botones; // the buttons' texts, in the box's order
+    QRect geometria; // where it was on the screen
 };
 
 // Answers every modal message box from a timer, the way a user would press Ok,
@@ -38,6 +42,8 @@ public:
     QList<CajaVista> cajas;
     // Runs while a message box is still open, before Ok is pressed.
     std::function<void(const CajaVista &)> alVerCaja;
+    // The button pressed when the box has it; the first button otherwise.
+    QMessageBox::StandardButton respuesta = QMessageBox::NoButton;
     std::function<void(QWidget *)> alAbrirDialogo;
 
     QStringList titulos() const;
@@ -84,6 +90,19 @@ public:
 private:
     bool m_enUso = false;
     qint64 m_previo = 0;
+};
+
+// HOME points at a fresh temporary folder while it lives, so each test starts with an empty
+// application data folder (Qt's test locations are under HOME). Every test process already
+// runs in test mode with a temporary HOME of its own: nothing reaches the real user's folders.
+class CasaTemporal : public QTemporaryDir
+{
+public:
+    CasaTemporal();
+    ~CasaTemporal();
+
+private:
+    QByteArray m_previa;
 };
 
 // The object names of the visible top-level windows but `salvo`: what a test left open.

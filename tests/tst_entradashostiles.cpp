@@ -148,6 +148,7 @@ private slots:
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
+    std::unique_ptr<CasaTemporal> m_casa;
     Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
     Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
 };
@@ -156,11 +157,14 @@ void TestEntradasHostiles::init()
 {
     m_dir = std::make_unique<DirectorioDeTrabajo>();
     QVERIFY(m_dir->isValid());
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
 }
 
 void TestEntradasHostiles::cleanup()
 {
     m_dir.reset();
+    m_casa.reset();
     QCOMPARE(ventanasVisibles(), QStringList());
 }
 

@@ -381,10 +381,16 @@ void TestInstalacion::arranqueDesdeElLanzador()
             QFile::rename(apartado, perfiles);
     });
 
-    // Conversation files would land in the working directory.
+    // Conversation files would land in the working directory, decisions in the data folder.
     QTemporaryDir trabajo;
     QVERIFY(trabajo.isValid());
+    QTemporaryDir casa;
+    QVERIFY(casa.isValid());
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("HOME"), casa.path());
+    entorno.insert(QStringLiteral("XDG_DATA_HOME"), casa.filePath(QStringLiteral("datos")));
+    entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), casa.filePath(QStringLiteral("config")));
+    entorno.insert(QStringLiteral("XDG_CACHE_HOME"), casa.filePath(QStringLiteral("cache")));
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     entorno.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     entorno.remove(QStringLiteral("QT_LOGGING_RULES"));
@@ -466,6 +472,11 @@ void TestInstalacion::paqueteDebian()
         QVERIFY2(dependeDe(paquete), qPrintable(paquete + QStringLiteral(" not in ") + depende));
     }
     QVERIFY2(dependeDe(QStringLiteral("libqt6widgets6")), qPrintable(depende));
+    // Qt's Spanish texts for the standard buttons.
+    const QString traduccion = paqueteDe(
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm"));
+    QVERIFY(!traduccion.isEmpty());
+    QVERIFY2(dependeDe(traduccion), qPrintable(traduccion + QStringLiteral(" not in ") + depende));
 }
 
 // The package as Debian's checker sees it, pedantic, informational and

@@ -39,13 +39,30 @@ class TestLikes : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void perfilPropioNoRegistra_data();
     void perfilPropioNoRegistra();
     void estados_data();
     void estados();
     void matchAntesDeLaCajaYContadorDespues();
     void cicloDeMuestra();
+
+private:
+    std::unique_ptr<CasaTemporal> m_casa;
 };
+
+void TestLikes::init()
+{
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
+}
+
+void TestLikes::cleanup()
+{
+    m_casa.reset();
+}
 
 void TestLikes::perfilPropioNoRegistra_data()
 {

@@ -59,17 +59,21 @@ private slots:
 private:
     QString archivoPerfiles(const QByteArray &filas);
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CasaTemporal> m_casa;
 };
 
 void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
 }
 
 void TestMainWindow::cleanup()
 {
     m_dir.reset();
+    m_casa.reset();
     QTRY_COMPARE(ventanasVisibles(), QStringList());
 }
 
@@ -117,26 +121,31 @@ void TestMainWindow::formulario_data()
     QTest::newRow("name style") << "labelNombre" << QByteArray("styleSheet")
                                 << QVariant(
                                        "font-weight: bold; \nfont-size: 12pt;\nmargin-top: 10px;");
+    QTest::newRow("name wraps") << "labelNombre" << QByteArray("wordWrap") << QVariant(true);
     QTest::newRow("degree") << "labelCarrera" << QByteArray("text") << QVariant("Carrera: ");
     QTest::newRow("degree style") << "labelCarrera" << QByteArray("styleSheet")
                                   << QVariant("font-size: 11pt;");
+    QTest::newRow("degree wraps") << "labelCarrera" << QByteArray("wordWrap") << QVariant(true);
     QTest::newRow("interests") << "labelIntereses" << QByteArray("text") << QVariant("Intereses: ");
     QTest::newRow("interests style")
         << "labelIntereses" << QByteArray("styleSheet") << QVariant("font-size: 11pt;");
+    QTest::newRow("interests wrap") << "labelIntereses" << QByteArray("wordWrap") << QVariant(true);
     QTest::newRow("dislike") << "botonDislike" << QByteArray("text") << QVariant("👎 Dislike");
     QTest::newRow("dislike style")
         << "botonDislike" << QByteArray("styleSheet")
         << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
                     "    background-color: #ff6b6b;\n    color: white;\n    border-radius: 5px;\n"
                     "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
-                    "    background-color: #e74c3c;\n}");
+                    "    background-color: #e74c3c;\n}\nQPushButton:disabled {\n"
+                    "    background-color: #d5d5d5;\n    color: #8a8a8a;\n}");
     QTest::newRow("like") << "botonLike" << QByteArray("text") << QVariant("👍 Like");
     QTest::newRow("like style")
         << "botonLike" << QByteArray("styleSheet")
         << QVariant("QPushButton {\n    font-size: 16px;\n    padding: 10px;\n"
                     "    background-color: #51cf66;\n    color: white;\n    border-radius: 5px;\n"
                     "    min-width: 100px;\n    border: none;\n}\nQPushButton:hover {\n"
-                    "    background-color: #27ae60;\n}");
+                    "    background-color: #27ae60;\n}\nQPushButton:disabled {\n"
+                    "    background-color: #d5d5d5;\n    color: #8a8a8a;\n}");
     QTest::newRow("matches") << "btnVerMatches" << QByteArray("text")
                              << QVariant("Ver Matches (0)");
     QTest::newRow("matches style")
@@ -146,6 +155,7 @@ void TestMainWindow::formulario_data()
                     "    border: none;\n    margin-top: 10px;\n}\nQPushButton:hover {\n"
                     "    background-color: #2980b9;\n}");
     QTest::newRow("menu Archivo") << "menuArchivo" << QByteArray("title") << QVariant("Archivo");
+    QTest::newRow("menu Editar") << "menuEditar" << QByteArray("title") << QVariant("Editar");
     QTest::newRow("menu Ayuda") << "menuAyuda" << QByteArray("title") << QVariant("Ayuda");
     QTest::newRow("menu bar geometry")
         << "menuBar" << QByteArray("geometry") << QVariant(QRect(0, 0, 500, 22));
@@ -183,9 +193,11 @@ void TestMainWindow::formularioTamanosYOrden()
     QCOMPARE(ventana.toolBarArea(ui.mainToolBar), Qt::TopToolBarArea);
     QVERIFY(ui.mainToolBar->actions().isEmpty());
     QVERIFY(ui.menuArchivo->actions().isEmpty());
+    QVERIFY(ui.menuEditar->actions().isEmpty());
     QVERIFY(ui.menuAyuda->actions().isEmpty());
     QCOMPARE(ui.menuBar->actions(),
-        (QList<QAction *> { ui.menuArchivo->menuAction(), ui.menuAyuda->menuAction() }));
+        (QList<QAction *> { ui.menuArchivo->menuAction(), ui.menuEditar->menuAction(),
+            ui.menuAyuda->menuAction() }));
     QVERIFY(ui.statusBar->currentMessage().isEmpty());
 
     // Top to bottom: banner, card, gap, the two buttons, the matches button.

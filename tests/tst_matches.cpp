@@ -53,7 +53,8 @@ private slots:
     void entradasEnOrdenDeMatch();
     void clicAbreElChat_data();
     void clicAbreElChat();
-    void tecladoNoAbre();
+    void tecladoAbre_data();
+    void tecladoAbre();
     void dosVentanasDelMismoPar();
     void posicionFueraDeRango_data();
     void posicionFueraDeRango();
@@ -67,17 +68,21 @@ private:
         const std::function<void(QDialog *, QListWidget *)> &accion);
 
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
+    std::unique_ptr<CasaTemporal> m_casa;
 };
 
 void TestMatches::init()
 {
     m_dir = std::make_unique<DirectorioDeTrabajo>();
     QVERIFY(m_dir->isValid());
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
 }
 
 void TestMatches::cleanup()
 {
     m_dir.reset();
+    m_casa.reset();
     QTRY_COMPARE(ventanasVisibles(), QStringList());
 }
 
@@ -202,21 +207,55 @@ void TestMatches::clicAbreElChat()
     QTRY_VERIFY(chat.isNull());
 }
 
-void TestMatches::tecladoNoAbre()
+void TestMatches::tecladoAbre_data()
 {
+    QTest::addColumn<int>("bajadas"); // Down presses after the list opens
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("carrera"); // of the student whose chat opens; empty: none
+
+    QTest::newRow("Return on the first entry, selected when the list opens")
+        << 0 << int(Qt::Key_Return) << int(Qt::NoModifier) << "Arquitectura";
+    QTest::newRow("keypad Enter on the second")
+        << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Derecho";
+    QTest::newRow("Space on the third")
+        << 2 << int(Qt::Key_Space) << int(Qt::NoModifier) << "Medicina";
+    QTest::newRow("Ctrl+Return opens nothing")
+        << 0 << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
+    QTest::newRow("a letter opens nothing") << 0 << int(Qt::Key_A) << int(Qt::NoModifier) << "";
+}
+
+void TestMatches::tecladoAbre()
+{
+    QFETCH(int, bajadas);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QString, carrera);
+
     RespondedorModales modales;
     auto ventana = ventanaConMatches();
     abrirLista(*ventana, modales, [&](QDialog *dialogo, QListWidget *lista) {
-        lista->setFocus();
-        lista->setCurrentRow(1);
-        QTest::keyClick(lista, Qt::Key_Return);
-        QTest::keyClick(lista, Qt::Key_Enter);
-        QTest::keyClick(lista, Qt::Key_Space);
-        QVERIFY(dialogo->isVisible());
-        QVERIFY(chats(*ventana).isEmpty());
-        dialogo->reject();
+        // A failed check must not leave the list open.
+        const auto cerrar = qScopeGuard([dialogo] {
+            if (dialogo->isVisible())
+                dialogo->reject();
+        });
+        QCOMPARE(lista->currentRow(), 0);
+        QVERIFY(lista->currentItem()->isSelected());
+        QTRY_COMPARE(dialogo->focusWidget(), lista);
+        for (int i = 0; i < bajadas; ++i)
+            QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        QCOMPARE(dialogo->isVisible(), carrera.isEmpty());
     });
-    QVERIFY(chats(*ventana).isEmpty());
+    const QList<ChatWindow *> abiertos = chats(*ventana);
+    if (carrera.isEmpty()) {
+        QVERIFY(abiertos.isEmpty());
+        return;
+    }
+    QCOMPARE(abiertos.size(), 1);
+    QCOMPARE(abiertos.first()->findChild<QLabel *>("labelCarrera")->text(), "Carrera: " + carrera);
+    abiertos.first()->close();
 }
 
 void TestMatches::dosVentanasDelMismoPar()

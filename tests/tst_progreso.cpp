@@ -65,10 +65,27 @@ class TestProgreso : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void cargaLentaMuestraElProgreso();
     void laMuestraNoLoMuestra();
     void archivoQueFaltaAvisaSinEspera();
+
+private:
+    std::unique_ptr<CasaTemporal> m_casa;
 };
+
+void TestProgreso::init()
+{
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
+}
+
+void TestProgreso::cleanup()
+{
+    m_casa.reset();
+}
 
 // A photo behind a named pipe holds the load up until someone writes to it, three
 // seconds on, as a photo on a slow network share would.

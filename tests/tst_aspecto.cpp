@@ -1,0 +1,444 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the main window looks like and offers around the card: menus, the keys of the
+// menus, the boxes' buttons in Spanish, the disabled look, its width, names for screen
+// readers.
+#include "chatwindow.h"
+#include "idioma.h"
+#include "mainwindow.h"
+
+#include "apoyo.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
+
+template <typename T> T *hijo(const QWidget &ventana, const char *nombre)
+{
+    return ventana.findChild<T *>(QString::fromLatin1(nombre));
+}
+
+QAction *accion(const QWidget &ventana, const char *nombre)
+{
+    return hijo<QAction>(ventana, nombre);
+}
+
+QString nombreAccesible(QObject *objeto, QAccessible::Text cual = QAccessible::Name)
+{
+    QAccessibleInterface *interfaz = QAccessible::queryAccessibleInterface(objeto);
+    return interfaz ? interfaz->text(cual) : QStringLiteral("(no interface)");
+}
+
+// Calls `alVer` for every event of type `tipo` that `objeto` receives.
+class FiltroDeEventos : public QObject
+{
+public:
+    FiltroDeEventos(QObject *objeto, QEvent::Type tipo, std::function<void()> alVer)
+        : tipo(tipo)
+        , alVer(std::move(alVer))
+    {
+        objeto->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == tipo)
+            alVer();
+        return false;
+    }
+
+private:
+    QEvent::Type tipo;
+    std::function<void()> alVer;
+};
+
+void mostrar(QWidget &ventana)
+{
+    ventana.show();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+}
+}
+
+class TestAspecto : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menus_data();
+    void menus();
+    void salirCierraLaVentana_data();
+    void salirCierraLaVentana();
+    void atajosYAcercaDe_data();
+    void atajosYAcercaDe();
+    void botonesEnCastellano_data();
+    void botonesEnCastellano();
+    void desactivadosSeVenDesactivados();
+    void anchoTrasUnCiclo_data();
+    void anchoTrasUnCiclo();
+    void fotoCentrada_data();
+    void fotoCentrada();
+    void errorCentradoEnLaPantalla();
+    void nombresAccesiblesDeLaFoto_data();
+    void nombresAccesiblesDeLaFoto();
+    void nombresAccesiblesDeListaYChat();
+
+private:
+    QString archivoPerfiles(const QByteArray &filas);
+    std::unique_ptr<DirectorioDeTrabajo> m_dir;
+    std::unique_ptr<CasaTemporal> m_casa;
+};
+
+void TestAspecto::init()
+{
+    m_dir = std::make_unique<DirectorioDeTrabajo>();
+    QVERIFY(m_dir->isValid());
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
+}
+
+void TestAspecto::cleanup()
+{
+    m_dir.reset();
+    m_casa.reset();
+    QTRY_COMPARE(ventanasVisibles(), QStringList());
+}
+
+QString TestAspecto::archivoPerfiles(const QByteArray &filas)
+{
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, cabecera + filas);
+    return ruta;
+}
+
+void TestAspecto::menus_data()
+{
+    QTest::addColumn<QByteArray>("menu");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QStringList>("acciones"); // "" for a separator
+    QTest::addColumn<QStringList>("atajos");
+
+    QTest::newRow("Archivo") << QByteArray("menuArchivo") << "Archivo"
+                             << QStringList { "Olvidar mis decisiones…", "", "Salir" }
+                             << QStringList { "", "", "Ctrl+Q" };
+    QTest::newRow("Editar") << QByteArray("menuEditar") << "Editar" << QStringList { "Deshacer" }
+                            << QStringList { "Ctrl+Z" };
+    QTest::newRow("Ayuda") << QByteArray("menuAyuda") << "Ayuda"
+                           << QStringList { "Atajos de teclado", "Acerca de Kerimba" }
+                           << QStringList { "", "" };
+}
+
+void TestAspecto::menus()
+{
+    QFETCH(QByteArray, menu);
+    QFETCH(QString, titulo);
+    QFETCH(QStringList, acciones);
+    QFETCH(QStringList, atajos);
+
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    QMenu *elegido = hijo<QMenu>(ventana, menu.constData());
+    QVERIFY(elegido);
+    QCOMPARE(elegido->title(), titulo);
+    QStringList textos, teclas;
+    for (QAction *una : elegido->actions()) {
+        textos << (una->isSeparator() ? QString() : una->text());
+        teclas << una->shortcut().toString();
+    }
+    QCOMPARE(textos, acciones);
+    QCOMPARE(teclas, atajos);
+    QCOMPARE(ventana.menuBar()->actions().size(), 3);
+}
+
+void TestAspecto::salirCierraLaVentana_data()
+{
+    QTest::addColumn<bool>("conTeclas");
+    QTest::newRow("Ctrl+Q") << true;
+    QTest::newRow("Archivo, Salir") << false;
+}
+
+void TestAspecto::salirCierraLaVentana()
+{
+    QFETCH(bool, conTeclas);
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    mostrar(ventana);
+    // What closing the window sends: the program ends when its last window closes.
+    bool cerrada = false;
+    FiltroDeEventos filtro(&ventana, QEvent::Close, [&] { cerrada = true; });
+    if (conTeclas)
+        QTest::keyClick(&ventana, Qt::Key_Q, Qt::ControlModifier);
+    else
+        accion(ventana, "accionSalir")->trigger();
+    QVERIFY(cerrada);
+    QVERIFY(!ventana.isVisible());
+    QVERIFY(modales.cajas.isEmpty());
+}
+
+void TestAspecto::atajosYAcercaDe_data()
+{
+    QTest::addColumn<QByteArray>("accion");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QStringList>("contiene");
+
+    QTest::newRow("keys") << QByteArray("accionAtajos") << "Atajos de teclado"
+                          << QStringList { "←", "→", "Ctrl+Z", "Ctrl+Q", "Intro, Espacio",
+                                 "Ctrl+Intro", "Esc" };
+    QTest::newRow("about") << QByteArray("accionAcercaDe") << "Acerca de Kerimba"
+                           << QStringList { "Kerimba 1.0.0", "estudiantes", "conversaciones",
+                                  "chat_…_….txt", "@DECISIONES@", "@TRABAJO@", "dominio público",
+                                  "CC BY-SA 4.0", "MIT", "Tcl/Tk", "CREDITOS.md" };
+}
+
+void TestAspecto::atajosYAcercaDe()
+{
+    QFETCH(QByteArray, accion);
+    QFETCH(QString, titulo);
+    QFETCH(QStringList, contiene);
+
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    mostrar(ventana);
+    ::accion(ventana, accion.constData())->trigger();
+    QCOMPARE(modales.titulos(), QStringList { titulo });
+    const CajaVista caja = modales.cajas.first();
+    QCOMPARE(caja.padre, QStringLiteral("MainWindow"));
+    for (QString texto : contiene) {
+        texto.replace(QStringLiteral("@DECISIONES@"),
+            QDir::toNativeSeparators(MainWindow::rutaArchivoDecisiones()).toHtmlEscaped());
+        texto.replace(QStringLiteral("@TRABAJO@"),
+            QDir::toNativeSeparators(QDir::currentPath()).toHtmlEscaped());
+        QVERIFY2(caja.texto.contains(texto), qPrintable(texto + u'\n' + caja.texto));
+    }
+}
+
+void TestAspecto::botonesEnCastellano_data()
+{
+    QTest::addColumn<QByteArray>("accion");
+    QTest::addColumn<QStringList>("botones");
+    QTest::newRow("a box with Ok") << QByteArray("accionAtajos") << QStringList { "Aceptar" };
+    QTest::newRow("a question") << QByteArray("accionOlvidar") << QStringList { "&Sí", "&No" };
+}
+
+void TestAspecto::botonesEnCastellano()
+{
+    QFETCH(QByteArray, accion);
+    QFETCH(QStringList, botones);
+    QVERIFY2(instalarTraduccionDeQt(*qApp), "Qt's Spanish translation (qt6-translations-l10n)");
+
+    RespondedorModales modales;
+    modales.respuesta = QMessageBox::No;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    mostrar(ventana);
+    ::accion(ventana, accion.constData())->trigger();
+    QCOMPARE(modales.cajas.size(), 1);
+    QStringList sinAtajo = modales.cajas.first().botones;
+    QCOMPARE(sinAtajo, botones);
+    // Our own texts are not Qt's: they stay as they are.
+    QCOMPARE(
+        hijo<QPushButton>(ventana, "btnVerMatches")->text(), QStringLiteral("Ver Matches (0)"));
+    QCOMPARE(modales.cajas.first().titulo,
+        accion == "accionAtajos" ? QStringLiteral("Atajos de teclado")
+                                 : QStringLiteral("Olvidar mis decisiones"));
+}
+
+// Painted greyed, not in the colours of an enabled button, and saying why.
+void TestAspecto::desactivadosSeVenDesactivados()
+{
+    RespondedorModales modales;
+    MainWindow conPerfiles(QStringLiteral(KERIMBA_MUESTRA));
+    MainWindow vacia(archivoPerfiles(""));
+    mostrar(conPerfiles);
+    mostrar(vacia);
+    for (const char *nombre : { "botonLike", "botonDislike" }) {
+        QPushButton *activo = hijo<QPushButton>(conPerfiles, nombre);
+        QPushButton *inactivo = hijo<QPushButton>(vacia, nombre);
+        QVERIFY(activo->isEnabled());
+        QVERIFY(!inactivo->isEnabled());
+        const QImage imagenActivo = activo->grab().toImage();
+        const QImage imagenInactivo = inactivo->grab().toImage();
+        // The fill, away from the text in the middle.
+        const QColor fondoActivo = imagenActivo.pixelColor(6, imagenActivo.height() / 2);
+        const QColor fondoInactivo = imagenInactivo.pixelColor(6, imagenInactivo.height() / 2);
+        QVERIFY2(fondoActivo != fondoInactivo, nombre);
+        QVERIFY2(fondoActivo.saturation() > 100, qPrintable(fondoActivo.name()));
+        QVERIFY2(fondoInactivo.saturation() < 20, qPrintable(fondoInactivo.name()));
+        QCOMPARE(inactivo->toolTip(), QStringLiteral("No hay perfiles disponibles"));
+        QVERIFY(activo->toolTip().isEmpty());
+    }
+    QVERIFY(modales.cajas.isEmpty());
+}
+
+void TestAspecto::anchoTrasUnCiclo_data()
+{
+    QTest::addColumn<QSize>("tamano"); // given by the user; empty leaves the form's
+
+    QTest::newRow("the form's size") << QSize();
+    QTest::newRow("made wider") << QSize(760, 650);
+    QTest::newRow("made narrower") << QSize(380, 650);
+    QTest::newRow("made shorter") << QSize(500, 420);
+}
+
+void TestAspecto::anchoTrasUnCiclo()
+{
+    QFETCH(QSize, tamano);
+    QByteArray intereses;
+    for (int i = 1; i <= 10; ++i)
+        intereses += (i > 1 ? ";" : "") + QByteArray("Interés número ") + QByteArray::number(i)
+            + " con un nombre largo";
+    const QString ruta = archivoPerfiles("Yo,A,20,0,Cine,\n"
+                                         "Bartolomé de las Casas Fernández de Córdoba y Montenegro "
+                                         "del Valle,"
+                                         "Ingeniería en Tecnologías Industriales y Administración "
+                                         "y Dirección de Empresas,21,0,\""
+        + intereses
+        + "\",\n"
+          "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,B,"
+          "22,0,x,\n"
+          "Eva,C,23,0,y,\n");
+    RespondedorModales modales;
+    MainWindow ventana(ruta);
+    mostrar(ventana);
+    if (tamano.isValid())
+        ventana.resize(tamano.expandedTo(ventana.minimumSizeHint()));
+    QTest::qWait(20);
+    const int dado = ventana.width();
+    for (int paso = 0; paso < 9; ++paso) {
+        QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
+        QTest::qWait(10);
+        QCOMPARE(ventana.width(), dado);
+        // Wrapped, the whole text still shows: the label is as high as its lines.
+        for (const char *nombre : { "labelNombre", "labelCarrera", "labelIntereses" }) {
+            QLabel *etiqueta = hijo<QLabel>(ventana, nombre);
+            QVERIFY2(etiqueta->width() <= ventana.width(), nombre);
+            QVERIFY2(etiqueta->height() >= etiqueta->heightForWidth(etiqueta->width()) - 1,
+                qPrintable(QStringLiteral("%1 on step %2").arg(nombre).arg(paso)));
+        }
+        QVERIFY(hijo<QLabel>(ventana, "labelNombre")->geometry().top()
+            > hijo<QLabel>(ventana, "labelImagen")->geometry().bottom());
+    }
+    QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
+}
+
+void TestAspecto::fotoCentrada_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("the form's width") << 500;
+    QTest::newRow("wider") << 900;
+}
+
+void TestAspecto::fotoCentrada()
+{
+    QFETCH(int, ancho);
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    mostrar(ventana);
+    ventana.resize(ancho, ventana.height());
+    QTest::qWait(20);
+    QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
+    QWidget *tarjeta = hijo<QWidget>(ventana, "groupBoxPerfil");
+    const int centroFoto = foto->geometry().center().x();
+    const int centroTarjeta = tarjeta->contentsRect().center().x();
+    QVERIFY2(qAbs(centroFoto - centroTarjeta) <= 1,
+        qPrintable(QStringLiteral("%1 against %2").arg(centroFoto).arg(centroTarjeta)));
+}
+
+// Shown before the main window is, the box is centred on the screen, not on the corner
+// where the hidden window would be.
+void TestAspecto::errorCentradoEnLaPantalla()
+{
+    RespondedorModales modales;
+    MainWindow ventana(m_dir->filePath("no-existe.csv"));
+    QCOMPARE(modales.titulos(), QStringList { "Error" });
+    const QRect caja = modales.cajas.first().geometria;
+    const QPoint centro = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((caja.center() - centro).manhattanLength() <= 8,
+        qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                       .arg(caja.x())
+                       .arg(caja.y())
+                       .arg(caja.width())
+                       .arg(caja.height())));
+}
+
+void TestAspecto::nombresAccesiblesDeLaFoto_data()
+{
+    QTest::addColumn<QByteArray>("filas");
+    QTest::addColumn<int>("pasos");
+    QTest::addColumn<QString>("nombre");
+
+    QTest::newRow("a profile with a photo")
+        << QByteArray("Lucía Fernández,A,20,0,x,:/imagenes/usuario1.jpg\n") << 0
+        << "Foto de Lucía Fernández";
+    QTest::newRow("the next profile, with a photo") << QByteArray(
+        "Yo,A,20,0,x,:/imagenes/usuario1.jpg\nMateo Rojas,B,21,0,y,"
+        ":/imagenes/usuario2.jpg\n") << 1 << "Foto de Mateo Rojas";
+    QTest::newRow("a profile without a photo")
+        << QByteArray("Yo,A,20,0,x,:/imagenes/usuario1.jpg\nAna,B,21,0,y,\n") << 1 << "Sin foto";
+    QTest::newRow("a photo that does not load")
+        << QByteArray("Ana,B,21,0,y,no-existe.jpg\n") << 0 << "Sin foto";
+    QTest::newRow("no profiles") << QByteArray() << 0 << "Sin foto";
+}
+
+void TestAspecto::nombresAccesiblesDeLaFoto()
+{
+    QFETCH(QByteArray, filas);
+    QFETCH(int, pasos);
+    QFETCH(QString, nombre);
+    RespondedorModales modales;
+    MainWindow ventana(archivoPerfiles(filas));
+    mostrar(ventana);
+    for (int i = 0; i < pasos; ++i)
+        QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
+    QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
+    QCOMPARE(nombreAccesible(foto), nombre);
+    QVERIFY(!nombreAccesible(foto, QAccessible::Description).isEmpty());
+}
+
+void TestAspecto::nombresAccesiblesDeListaYChat()
+{
+    RespondedorModales modales;
+    MainWindow ventana(archivoPerfiles("Yo,A,20,0,x,\nAna Ruiz,B,21,1,y,\n"));
+    mostrar(ventana);
+    QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
+    QTest::mouseClick(hijo<QPushButton>(ventana, "botonLike"), Qt::LeftButton);
+
+    QString nombreLista, descripcionLista;
+    modales.alAbrirDialogo = [&](QWidget *dialogo) {
+        auto *lista = dialogo->findChild<QListWidget *>();
+        nombreLista = nombreAccesible(lista);
+        descripcionLista = nombreAccesible(lista, QAccessible::Description);
+        static_cast<QDialog *>(dialogo)->reject();
+    };
+    QTest::mouseClick(hijo<QPushButton>(ventana, "btnVerMatches"), Qt::LeftButton);
+    QCOMPARE(nombreLista, QStringLiteral("Tus matches"));
+    QVERIFY(descripcionLista.contains(QStringLiteral("Intro")));
+
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "abrirChatConUsuario", Q_ARG(int, 0)));
+    ChatWindow *chat = ventana.findChild<ChatWindow *>();
+    QVERIFY(chat);
+    QTextEdit *transcripcion = chat->findChild<QTextEdit *>("txtChat");
+    QTextEdit *mensaje = chat->findChild<QTextEdit *>("txtMensaje");
+    QCOMPARE(nombreAccesible(transcripcion), QStringLiteral("Conversación con Ana Ruiz"));
+    QCOMPARE(nombreAccesible(mensaje), QStringLiteral("Mensaje para Ana Ruiz"));
+    QVERIFY(!nombreAccesible(transcripcion, QAccessible::Description).isEmpty());
+    QVERIFY(nombreAccesible(mensaje, QAccessible::Description).contains(QStringLiteral("Ctrl")));
+    chat->close();
+}
+
+QTEST_MAIN(TestAspecto)
+#include "tst_aspecto.moc"

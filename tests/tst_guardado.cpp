@@ -1,0 +1,477 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decisions that last: likes and matches kept between runs in the decisions file, and
+// taken back one by one with Deshacer.
+#include "decisiones.h"
+#include "mainwindow.h"
+
+#include "apoyo.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
+
+// The own user; Ana and Luz have liked the own user, Eva not; a second Ana last, who has.
+QByteArray perfiles(const QByteArray &dioLikeEva = "0", const QByteArray &dioLikeLuz = "1")
+{
+    return cabecera + "Yo Mismo,Informática,22,0,x,\n" + "Ana Ruiz,Medicina,21,1,x,\n"
+        + "Eva Sol,Derecho,20," + dioLikeEva + ",x,\n" + "Luz Mar,Biología,24," + dioLikeLuz
+        + ",x,\n" + "Ana Ruiz,Arquitectura,23,1,x,\n";
+}
+
+void clic(const QWidget &ventana, const char *nombre)
+{
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
+}
+
+// One letter per step from the card on show: L(ike) or D(islike).
+void decidir(const QWidget &ventana, const QString &pasos)
+{
+    for (const QChar paso : pasos)
+        clic(ventana, paso == u'L' ? "botonLike" : "botonDislike");
+}
+
+QList<int> matchesDe(const MainWindow &ventana)
+{
+    QList<int> indices;
+    for (const Match &match : ventana.listaMatches())
+        indices << match.usuario2;
+    return indices;
+}
+
+QString contador(const MainWindow &ventana)
+{
+    return ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches"))->text();
+}
+
+QAction *accion(const QWidget &ventana, const char *nombre)
+{
+    return ventana.findChild<QAction *>(QString::fromLatin1(nombre));
+}
+
+// The window as the user starts it: shown, with what it has to say at start said.
+void mostrar(MainWindow &ventana)
+{
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QTest::qWait(50);
+}
+
+std::optional<QList<DecisionesDeUsuario>> archivoDecisiones()
+{
+    return leerDecisiones(leerArchivo(MainWindow::rutaArchivoDecisiones()));
+}
+}
+
+class TestGuardado : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lejosDeLaCarpetaDelUsuario();
+    void seRecuperaAlVolver_data();
+    void seRecuperaAlVolver();
+    void matchesNuevosAlEmpezar_data();
+    void matchesNuevosAlEmpezar();
+    void alumnoQueYaNoEsta();
+    void otroUsuarioPropio();
+    void archivoDanado_data();
+    void archivoDanado();
+    void noSePuedeGuardar();
+    void olvidar_data();
+    void olvidar();
+    void deshacer_data();
+    void deshacer();
+
+private:
+    QString rutaPerfiles() const { return m_dir->filePath("usuarios.csv"); }
+    std::unique_ptr<DirectorioDeTrabajo> m_dir;
+    std::unique_ptr<CasaTemporal> m_casa;
+};
+
+void TestGuardado::init()
+{
+    m_dir = std::make_unique<DirectorioDeTrabajo>();
+    QVERIFY(m_dir->isValid());
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
+    escribirArchivo(rutaPerfiles(), perfiles());
+}
+
+void TestGuardado::cleanup()
+{
+    m_dir.reset();
+    m_casa.reset();
+    QTRY_COMPARE(ventanasVisibles(), QStringList());
+}
+
+void TestGuardado::lejosDeLaCarpetaDelUsuario()
+{
+    QVERIFY(QStandardPaths::isTestModeEnabled());
+    const QString ruta = MainWindow::rutaArchivoDecisiones();
+    QVERIFY2(ruta.startsWith(m_casa->path() + u'/'), qPrintable(ruta));
+    QVERIFY(ruta.endsWith(QStringLiteral("/decisiones.json")));
+}
+
+void TestGuardado::seRecuperaAlVolver_data()
+{
+    QTest::addColumn<QString>("pasos");
+    QTest::addColumn<QList<int>>("likes");
+    QTest::addColumn<QList<int>>("matches");
+
+    QTest::newRow("nothing decided") << "" << QList<int> {} << QList<int> {};
+    QTest::newRow("a like and a match") << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 };
+    QTest::newRow("matches in the order made, across cycles")
+        << "DDDLL"
+           "DL"
+        << QList<int> { 3, 4, 1 } << QList<int> { 3, 4, 1 };
+    QTest::newRow("the second Ana by her place, not her name")
+        << "DDDDL" << QList<int> { 4 } << QList<int> { 4 };
+    QTest::newRow("liked twice, then withdrawn; the match stays")
+        << "DLDDD"
+           "DLDDD"
+           "DD"
+        << QList<int> {} << QList<int> { 1 };
+}
+
+void TestGuardado::seRecuperaAlVolver()
+{
+    QFETCH(QString, pasos);
+    QFETCH(QList<int>, likes);
+    QFETCH(QList<int>, matches);
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        mostrar(ventana);
+        decidir(ventana, pasos);
+        QCOMPARE(ventana.listaLikes(), likes);
+        QCOMPARE(matchesDe(ventana), matches);
+    }
+
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    QCOMPARE(ventana.listaLikes(), likes);
+    QCOMPARE(matchesDe(ventana), matches);
+    // Counted at once, before the window is even shown, and with no match box.
+    QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (%1)").arg(matches.size()));
+    mostrar(ventana);
+    QVERIFY(modales.cajas.isEmpty());
+    QCOMPARE(ventana.indiceMostrado(), 0);
+    // Nothing to take back: the decisions were of another run.
+    QVERIFY(!accion(ventana, "accionDeshacer")->isEnabled());
+}
+
+void TestGuardado::matchesNuevosAlEmpezar_data()
+{
+    QTest::addColumn<QByteArray>("dioLikeEva");
+    QTest::addColumn<QByteArray>("dioLikeLuz");
+    QTest::addColumn<QList<int>>("matches");
+    QTest::addColumn<QStringList>("textos");
+
+    QTest::newRow("one liked back since")
+        << QByteArray("1") << QByteArray("0") << QList<int> { 1, 2 }
+        << QStringList { "¡Tienes un match con Eva Sol!" };
+    QTest::newRow("two: one box naming both")
+        << QByteArray("1") << QByteArray("1") << QList<int> { 1, 2, 3 }
+        << QStringList { "¡Tienes matches nuevos con Eva Sol y Luz Mar!" };
+    QTest::newRow("nobody") << QByteArray("0") << QByteArray("0") << QList<int> { 1 }
+                            << QStringList {};
+}
+
+void TestGuardado::matchesNuevosAlEmpezar()
+{
+    QFETCH(QByteArray, dioLikeEva);
+    QFETCH(QByteArray, dioLikeLuz);
+    QFETCH(QList<int>, matches);
+    QFETCH(QStringList, textos);
+    escribirArchivo(rutaPerfiles(), perfiles("0", "0"));
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        decidir(ventana, "DLLL"); // Ana, a match; Eva and Luz, who had not liked the own user
+        QCOMPARE(matchesDe(ventana), QList<int> { 1 });
+    }
+    escribirArchivo(rutaPerfiles(), perfiles(dioLikeEva, dioLikeLuz));
+    for (int vez = 0; vez < 2; ++vez) {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        QVERIFY(modales.cajas.isEmpty()); // not before the window is there
+        mostrar(ventana);
+        QTRY_COMPARE(modales.textos(), vez == 0 ? textos : QStringList {});
+        if (!modales.cajas.isEmpty()) {
+            QCOMPARE(modales.cajas.first().titulo, QStringLiteral("¡Match!"));
+            QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
+        }
+        QCOMPARE(matchesDe(ventana), matches);
+        QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (%1)").arg(matches.size()));
+    }
+}
+
+// A match with a student who left the profile file is kept, and comes back with her.
+void TestGuardado::alumnoQueYaNoEsta()
+{
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        decidir(ventana, "DLDL"); // Ana, then Luz
+    }
+    escribirArchivo(rutaPerfiles(),
+        cabecera
+            + "Yo Mismo,Informática,22,0,x,\nEva Sol,Derecho,20,0,x,\nLuz Mar,Biología,24,1,x,\n");
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        mostrar(ventana);
+        QCOMPARE(matchesDe(ventana), QList<int> { 2 });
+        QCOMPARE(ventana.listaLikes(), QList<int> { 2 });
+        QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (1)"));
+        decidir(ventana, "DL"); // Eva: a like, which writes the file
+        QVERIFY(modales.cajas.isEmpty());
+        const auto guardadas = archivoDecisiones();
+        QVERIFY(guardadas);
+        QCOMPARE(guardadas->first().matches,
+            (QList<PerfilNombrado> { { "Ana Ruiz", 1 }, { "Luz Mar", 1 } }));
+    }
+    escribirArchivo(rutaPerfiles(), perfiles());
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    QCOMPARE(matchesDe(ventana), (QList<int> { 1, 3 }));
+}
+
+void TestGuardado::otroUsuarioPropio()
+{
+    const DecisionesDeUsuario otras { "Otra Persona", { { "Ana Ruiz", 1 } },
+        { { "Ana Ruiz", 1 } } };
+    QVERIFY(QDir().mkpath(QFileInfo(MainWindow::rutaArchivoDecisiones()).path()));
+    escribirArchivo(MainWindow::rutaArchivoDecisiones(), escribirDecisiones({ otras }));
+
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    QVERIFY(ventana.listaMatches().isEmpty());
+    QVERIFY(ventana.listaLikes().isEmpty());
+    decidir(ventana, "DDL"); // Eva
+    const auto guardadas = archivoDecisiones();
+    QVERIFY(guardadas);
+    QCOMPARE(*guardadas,
+        (QList<DecisionesDeUsuario> { otras, { "Yo Mismo", { { "Eva Sol", 1 } }, {} } }));
+}
+
+void TestGuardado::archivoDanado_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<bool>("esCarpeta");
+    QTest::addColumn<bool>("ilegible");
+    const QByteArray valido = escribirDecisiones({ { "Yo Mismo", { { "Ana Ruiz", 1 } }, {} } });
+    QTest::newRow("not JSON") << QByteArray("Yo Mismo,Ana Ruiz\n") << false << false;
+    QTest::newRow("cut short") << QByteArray(R"({"formato": 1, "usuarios": [{"nombre": "Yo)")
+                               << false << false;
+    QTest::newRow("a later format")
+        << QByteArray(R"({"formato": 2, "usuarios": []})") << false << false;
+    QTest::newRow("empty") << QByteArray() << false << false;
+    QTest::newRow("a folder in its place") << QByteArray() << true << false;
+    QTest::newRow("a good file that cannot be read") << valido << false << true;
+}
+
+void TestGuardado::archivoDanado()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(bool, esCarpeta);
+    QFETCH(bool, ilegible);
+    const QString ruta = MainWindow::rutaArchivoDecisiones();
+    const QString carpeta = QFileInfo(ruta).path();
+    QVERIFY(QDir().mkpath(esCarpeta ? ruta : carpeta));
+    if (!esCarpeta)
+        escribirArchivo(ruta, contenido);
+    if (ilegible) {
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
+        QFile prueba(ruta);
+        if (prueba.open(QIODevice::ReadOnly))
+            QSKIP("this user reads the file whatever its permissions (root)");
+    }
+
+    for (int vez = 0; vez < 2; ++vez) {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        QVERIFY(ventana.listaLikes().isEmpty());
+        mostrar(ventana);
+        // Told once, and set aside, never deleted.
+        const QStringList apartados
+            = QDir(carpeta).entryList({ QStringLiteral("decisiones.json.apartado-*") },
+                QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(apartados.size(), 1);
+        const QString apartado = QDir(carpeta).filePath(apartados.first());
+        if (vez == 0) {
+            QTRY_COMPARE(modales.titulos(), QStringList { "Decisiones" });
+            const QString texto = modales.textos().first();
+            QVERIFY2(texto.contains(ruta) && texto.contains(apartado), qPrintable(texto));
+        } else {
+            QVERIFY(modales.cajas.isEmpty());
+        }
+        QCOMPARE(QFileInfo(apartado).isDir(), esCarpeta);
+        if (ilegible)
+            QFile::setPermissions(apartado, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!esCarpeta)
+            QCOMPARE(leerArchivo(apartado), contenido);
+        // A fresh start, and the decisions kept again.
+        decidir(ventana, "DL");
+        QVERIFY(archivoDecisiones());
+        QCOMPARE(matchesDe(ventana), QList<int> { 1 });
+        if (vez == 0) {
+            QFile::remove(ruta);
+            ventana.close();
+        }
+    }
+}
+
+void TestGuardado::noSePuedeGuardar()
+{
+    // A file where the data folder should be: no folder, no file in it.
+    const QString carpeta = QFileInfo(MainWindow::rutaArchivoDecisiones()).path();
+    QVERIFY(QDir().mkpath(QFileInfo(carpeta).path()));
+    escribirArchivo(carpeta, "no soy una carpeta");
+
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    mostrar(ventana);
+    decidir(ventana, "DDLL"); // two likes, the second a match: told once
+    QCOMPARE(modales.titulos(), (QStringList { "Error", "¡Match!" }));
+    QCOMPARE(modales.textos().first(),
+        "No se pudieron guardar tus decisiones en el archivo: "
+            + MainWindow::rutaArchivoDecisiones());
+    QCOMPARE(ventana.listaLikes(), (QList<int> { 2, 3 }));
+    QCOMPARE(leerArchivo(carpeta), QByteArray("no soy una carpeta"));
+}
+
+void TestGuardado::olvidar_data()
+{
+    QTest::addColumn<bool>("confirmado");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestGuardado::olvidar()
+{
+    QFETCH(bool, confirmado);
+    const DecisionesDeUsuario otras { "Otra Persona", { { "Eva Sol", 1 } }, {} };
+    QVERIFY(QDir().mkpath(QFileInfo(MainWindow::rutaArchivoDecisiones()).path()));
+    escribirArchivo(MainWindow::rutaArchivoDecisiones(), escribirDecisiones({ otras }));
+    const QString conversacion = QStringLiteral("chat_yo_mismo_ana_ruiz.txt");
+    escribirArchivo(conversacion, "YO|2024-03-05T09:07:41|hola\n");
+
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        mostrar(ventana);
+        decidir(ventana, "DLLL");
+        modales.cajas.clear();
+        modales.respuesta = confirmado ? QMessageBox::Yes : QMessageBox::No;
+        accion(ventana, "accionOlvidar")->trigger();
+        QCOMPARE(modales.titulos(), QStringList { "Olvidar mis decisiones" });
+        QVERIFY(modales.textos().first().contains(QStringLiteral("conversaciones")));
+        QCOMPARE(ventana.listaLikes(), confirmado ? QList<int>() : (QList<int> { 1, 2, 3 }));
+        QCOMPARE(matchesDe(ventana), confirmado ? QList<int>() : (QList<int> { 1, 3 }));
+        QCOMPARE(contador(ventana), confirmado ? "Ver Matches (0)" : "Ver Matches (2)");
+        QCOMPARE(accion(ventana, "accionDeshacer")->isEnabled(), !confirmado);
+        QCOMPARE(ventana.indiceMostrado(), 4);
+    }
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    QCOMPARE(matchesDe(ventana), confirmado ? QList<int>() : (QList<int> { 1, 3 }));
+    QCOMPARE(leerArchivo(conversacion), QByteArray("YO|2024-03-05T09:07:41|hola\n"));
+    // Only this own user's decisions go.
+    const auto guardadas = archivoDecisiones();
+    QVERIFY(guardadas);
+    QCOMPARE(guardadas->first(), otras);
+    QCOMPARE(guardadas->size(), confirmado ? 1 : 2);
+}
+
+void TestGuardado::deshacer_data()
+{
+    QTest::addColumn<QString>("pasos");
+    QTest::addColumn<int>("veces");
+    QTest::addColumn<bool>("conTeclas"); // Ctrl+Z, or Editar, Deshacer
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<QList<int>>("likes");
+    QTest::addColumn<QList<int>>("matches");
+    QTest::addColumn<bool>("quedaAlgo");
+
+    QTest::newRow("a Like") << "DDL" << 1 << true << 2 << QList<int> {} << QList<int> {} << true;
+    QTest::newRow("a Like that made a match")
+        << "DL" << 1 << false << 1 << QList<int> {} << QList<int> {} << true;
+    QTest::newRow("a Dislike gives back every like it withdrew, in place")
+        << "DLLDD"
+           "DLD"
+        << 1 << true << 2 << QList<int> { 1, 2, 1 } << QList<int> { 1 } << true;
+    QTest::newRow("a Dislike of a match: the match was never withdrawn")
+        << "DLDDD"
+           "DD"
+        << 1 << true << 1 << QList<int> { 1 } << QList<int> { 1 } << true;
+    QTest::newRow("back over the end-of-list box")
+        << "DDDDL" << 1 << false << 4 << QList<int> {} << QList<int> {} << true;
+    QTest::newRow("the own user's card")
+        << "D" << 1 << true << 0 << QList<int> {} << QList<int> {} << false;
+    QTest::newRow("step by step to the start, and no further")
+        << "DLLDL" << 7 << true << 0 << QList<int> {} << QList<int> {} << false;
+    QTest::newRow("some of the way")
+        << "DLLDDDL" << 3 << false << 4 << QList<int> { 1, 2 } << QList<int> { 1 } << true;
+    QTest::newRow("nothing to undo")
+        << "" << 1 << true << 0 << QList<int> {} << QList<int> {} << false;
+}
+
+void TestGuardado::deshacer()
+{
+    QFETCH(QString, pasos);
+    QFETCH(int, veces);
+    QFETCH(bool, conTeclas);
+    QFETCH(int, indice);
+    QFETCH(QList<int>, likes);
+    QFETCH(QList<int>, matches);
+    QFETCH(bool, quedaAlgo);
+    const QString conversacion = QStringLiteral("chat_yo_mismo_ana_ruiz.txt");
+    escribirArchivo(conversacion, "YO|2024-03-05T09:07:41|hola\n");
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        mostrar(ventana);
+        ventana.activateWindow(); // for Ctrl+Z
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        QAction *deshacer = accion(ventana, "accionDeshacer");
+        QVERIFY(!deshacer->isEnabled());
+        decidir(ventana, pasos);
+        ventana.activateWindow(); // again, after the boxes
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        const qsizetype cajas = modales.cajas.size();
+        for (int vez = 0; vez < veces; ++vez) {
+            if (conTeclas)
+                QTest::keyClick(&ventana, Qt::Key_Z, Qt::ControlModifier);
+            else
+                deshacer->trigger();
+        }
+        QCOMPARE(modales.cajas.size(), cajas); // no box on the way back
+        QCOMPARE(ventana.indiceMostrado(), indice);
+        QCOMPARE(ventana.findChild<QLabel *>(QStringLiteral("labelNombre"))->text(),
+            "Nombre: " + ventana.listaUsuarios().at(indice).nombre());
+        QCOMPARE(ventana.listaLikes(), likes);
+        QCOMPARE(matchesDe(ventana), matches);
+        QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (%1)").arg(matches.size()));
+        QCOMPARE(deshacer->isEnabled(), quedaAlgo);
+    }
+    // The file followed.
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    QCOMPARE(ventana.listaLikes(), likes);
+    QCOMPARE(matchesDe(ventana), matches);
+    QCOMPARE(leerArchivo(conversacion), QByteArray("YO|2024-03-05T09:07:41|hola\n"));
+}
+
+QTEST_MAIN(TestGuardado)
+#include "tst_guardado.moc"
