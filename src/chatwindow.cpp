@@ -183,14 +183,19 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
     bool guardado
         = legible || archivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     if (guardado) {
-        // A line torn by a crash has no line end; the next message must not join it.
-        QByteArray separador;
-        if (legible && archivo.size() > 0 && archivo.seek(archivo.size() - 1)
-            && archivo.read(1) != "\n")
-            separador = "\n";
+        // A line torn by a crash has no line end; the next message must not join it. The
+        // last byte is looked at as it is on disk, where text mode would hide a CR.
+        QByteArray ultimo = "\n";
+        archivo.setTextModeEnabled(false);
+        if (legible && archivo.size() > 0 && archivo.seek(archivo.size() - 1))
+            ultimo = archivo.read(1);
         archivo.seek(archivo.size());
-        const QByteArray datos = separador + linea;
-        guardado = archivo.write(datos) == datos.size() && archivo.flush();
+        // A CR LF torn after its CR only lacks the LF.
+        if (ultimo == "\r")
+            guardado = archivo.write("\n") == 1;
+        archivo.setTextModeEnabled(true);
+        const QByteArray datos = (ultimo == "\n" || ultimo == "\r" ? QByteArray() : "\n") + linea;
+        guardado = guardado && archivo.write(datos) == datos.size() && archivo.flush();
         archivo.close();
         guardado = guardado && archivo.error() == QFileDevice::NoError;
     }
