@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 RespondedorModales::RespondedorModales(QObject *parent)
     : QObject(parent)
@@ -104,6 +109,26 @@ DirectorioDeTrabajo::~DirectorioDeTrabajo()
 {
     QDir::setCurrent(m_previo);
 }
+
+#ifdef Q_OS_WIN
+ArchivoBloqueado::ArchivoBloqueado(const QString &ruta)
+    : m_manejador(CreateFileW(
+        reinterpret_cast<const wchar_t *>(
+            QDir::toNativeSeparators(QFileInfo(ruta).absoluteFilePath()).utf16()),
+        GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+{ }
+
+ArchivoBloqueado::~ArchivoBloqueado()
+{
+    if (isValid())
+        CloseHandle(m_manejador);
+}
+
+bool ArchivoBloqueado::isValid() const
+{
+    return m_manejador != INVALID_HANDLE_VALUE;
+}
+#endif
 
 QStringList ventanasVisibles(const QWidget *salvo)
 {
