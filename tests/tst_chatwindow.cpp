@@ -433,7 +433,9 @@ void TestChatWindow::historialLargo()
     QTRY_VERIFY(barra->maximum() > 0);
     QTRY_COMPARE(barra->value(), barra->maximum());
     QVERIFY(chat.mensajesSinMostrar() > 0);
-    QCOMPARE(lineas(chat).last(), QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
+    // The plain text: lineas() would take the stored 09:07 for the current time at 09:07.
+    QCOMPARE(transcripcion->toPlainText().section(u'\n', -1),
+        QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
     QVERIFY(lineas(chat).size() < lineas(referencia).size());
 
     // The paragraph at the top of the view, below the document's margin.
