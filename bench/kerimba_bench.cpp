@@ -29,7 +29,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// psapi.h needs the types windows.h declares.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -46,9 +56,16 @@ double ahoraMs()
 }
 
 // The peak resident memory of this process since its exec: VmHWM, which, unlike the
-// rusage figure, does not carry the parent's peak over the exec.
+// rusage figure, does not carry the parent's peak over the exec. On Windows, the peak
+// working set.
 long memoriaPicoKib()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS contadores {};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &contadores, sizeof contadores))
+        return 0;
+    return long(contadores.PeakWorkingSetSize / 1024);
+#else
     QFile estado(QStringLiteral("/proc/self/status"));
     if (estado.open(QIODevice::ReadOnly)) {
         for (const QByteArray &linea : estado.readAll().split('\n')) {
@@ -59,6 +76,7 @@ long memoriaPicoKib()
     rusage uso {};
     getrusage(RUSAGE_SELF, &uso);
     return uso.ru_maxrss;
+#endif
 }
 
 // What a child reports: the moment of its first paint, a time it measured itself, and its

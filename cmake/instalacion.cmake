@@ -6,12 +6,16 @@
 # both live in a folder of their own and PATH gets a symbolic link to the
 # executable: Qt takes the executable's folder from /proc/self/exe, which the
 # link does not change. On Windows both stay in bin/, where Qt's deploy script
-# puts the Qt libraries beside them.
+# puts the Qt libraries beside them; a Windows build made here goes into a folder of
+# its own that the user unpacks from the zip and runs from, everything beside the
+# executable.
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-if(WIN32 OR APPLE)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(KERIMBA_CARPETA_PROGRAMA .)
+elseif(WIN32 OR APPLE)
     set(KERIMBA_CARPETA_PROGRAMA ${CMAKE_INSTALL_BINDIR})
 else()
     set(KERIMBA_CARPETA_PROGRAMA lib/kerimba)
@@ -23,7 +27,12 @@ install(TARGETS kerimba
     RUNTIME DESTINATION ${KERIMBA_CARPETA_PROGRAMA}
     BUNDLE DESTINATION .)
 install(FILES resources/datos/usuarios.csv DESTINATION ${KERIMBA_CARPETA_PROGRAMA}/datos)
-install(FILES resources/imagenes/CREDITOS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    install(FILES resources/imagenes/CREDITOS.md DESTINATION .)
+    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+else()
+    install(FILES resources/imagenes/CREDITOS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 if(UNIX AND NOT APPLE)
     # A relative link made here and installed as it is, so that it stays right
@@ -88,7 +97,9 @@ else()
     qt_generate_deploy_app_script(TARGET kerimba OUTPUT_SCRIPT script_despliegue
         NO_UNSUPPORTED_PLATFORM_ERROR)
 endif()
-if(WIN32)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    include(cmake/despliegue-windows.cmake)
+elseif(WIN32)
     install(SCRIPT ${script_despliegue})
 endif()
 
@@ -121,5 +132,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 # show empty boxes, but the program still works.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-color-emoji)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# A Windows build made here is handed out as a zip (scripts/windows).
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "kerimba-${PROJECT_VERSION}-windows-x86_64")
+    set(CPACK_PACKAGING_INSTALL_PREFIX /)
+endif()
 
 include(CPack)

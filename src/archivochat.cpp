@@ -25,9 +25,13 @@ bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea)
     // A file we may write but not read still takes the message, without the look.
     QByteArray datos;
     if (antes > 0) {
+        // A line torn after the CR of a CR LF only lacks its LF; any other torn line gets
+        // the line end the new line itself ends with.
         const int ultimo = archivo.byteEn(antes - 1);
-        if (ultimo >= 0 && ultimo != '\n')
+        if (ultimo == '\r')
             datos += '\n';
+        else if (ultimo >= 0 && ultimo != '\n')
+            datos += linea.endsWith("\r\n") ? QByteArrayView("\r\n") : QByteArrayView("\n");
     }
     datos += linea;
     qint64 escritos = 0;
@@ -138,7 +142,11 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
     if (!esArchivoPropio(ruta))
         return false;
     QFile archivo(ruta);
-    const QIODevice::OpenMode modo = QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered;
+    // The file holds CR LF line ends on Windows, as text mode would write them; written
+    // as bytes, the look at the last byte sees a CR that text mode would hide.
+    QByteArray lineaWindows = linea;
+    lineaWindows.replace("\n", "\r\n");
+    const QIODevice::OpenMode modo = QIODevice::Append | QIODevice::Unbuffered;
     const bool legible = archivo.open(QIODevice::ReadWrite | modo);
     if (!legible && !archivo.open(QIODevice::WriteOnly | modo))
         return false;
@@ -146,7 +154,7 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
     {
         const Cerrojo cerrojo(archivo);
         ArchivoQFile abierto(archivo, legible);
-        guardado = cerrojo.puedeEscribir() && agregarLinea(abierto, linea);
+        guardado = cerrojo.puedeEscribir() && agregarLinea(abierto, lineaWindows);
     }
     archivo.close();
     return guardado && archivo.error() == QFileDevice::NoError;

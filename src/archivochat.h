@@ -30,7 +30,8 @@ public:
 };
 
 // The append rule: a line end first when the file ends in a torn line (one without its
-// line end, as a crash leaves it), then `linea`. On any error the file is truncated back
+// line end, as a crash leaves it; only the LF when it was torn after the CR of a CR LF),
+// then `linea`. On any error the file is truncated back
 // to the length it had, so that a message reported as not saved never comes back.
 bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QMutex>
@@ -25,6 +26,10 @@ Q_COREAPP_STARTUP_FUNCTION(aislarDeLaCarpetaDelUsuario)
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
+
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 RespondedorModales::RespondedorModales(QObject *parent)
@@ -165,6 +170,26 @@ CasaTemporal::~CasaTemporal()
 {
     qputenv("HOME", m_previa);
 }
+
+#ifdef Q_OS_WIN
+ArchivoBloqueado::ArchivoBloqueado(const QString &ruta)
+    : m_manejador(CreateFileW(
+        reinterpret_cast<const wchar_t *>(
+            QDir::toNativeSeparators(QFileInfo(ruta).absoluteFilePath()).utf16()),
+        GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+{ }
+
+ArchivoBloqueado::~ArchivoBloqueado()
+{
+    if (isValid())
+        CloseHandle(m_manejador);
+}
+
+bool ArchivoBloqueado::isValid() const
+{
+    return m_manejador != INVALID_HANDLE_VALUE;
+}
+#endif
 
 QStringList ventanasVisibles(const QWidget *salvo)
 {

@@ -105,8 +105,33 @@ private:
     QByteArray m_previa;
 };
 
+#ifdef Q_OS_WIN
+// Holds a file open and shared with nobody, as a spreadsheet holds the file it edits: no
+// other program opens it until this is gone.
+class ArchivoBloqueado
+{
+public:
+    explicit ArchivoBloqueado(const QString &ruta);
+    ~ArchivoBloqueado();
+    ArchivoBloqueado(const ArchivoBloqueado &) = delete;
+    ArchivoBloqueado &operator=(const ArchivoBloqueado &) = delete;
+    bool isValid() const;
+
+private:
+    void *m_manejador;
+};
+#endif
+
 // The object names of the visible top-level windows but `salvo`: what a test left open.
 QStringList ventanasVisibles(const QWidget *salvo = nullptr);
+
+// The line end a message gets in its conversation file, which is written in text mode:
+// CR LF on Windows.
+#ifdef Q_OS_WIN
+inline const QByteArray finDeLinea = "\r\n";
+#else
+inline const QByteArray finDeLinea = "\n";
+#endif
 
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);

@@ -269,9 +269,11 @@ void TestChatWindow::primerMensajeCreaElArchivo()
     escribirYEnviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
 
     const QByteArray contenido = leerArchivo(chat.archivo());
-    static const QRegularExpression forma(QStringLiteral(
-        "^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|Hola, ¿cómo estás\\?\\n$"));
-    QVERIFY2(forma.match(QString::fromUtf8(contenido)).hasMatch(), contenido.constData());
+    static const QRegularExpression forma(
+        QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|Hola, ¿cómo estás\\?$"));
+    QVERIFY2(contenido.endsWith(finDeLinea)
+            && forma.match(QString::fromUtf8(contenido.chopped(finDeLinea.size()))).hasMatch(),
+        contenido.constData());
     QVERIFY(!contenido.startsWith("\xEF\xBB\xBF"));
     const QDateTime hora
         = QDateTime::fromString(QString::fromUtf8(contenido.mid(3, 19)), Qt::ISODate);
@@ -355,16 +357,20 @@ void TestChatWindow::lineaRotaNoSePega()
         lineas(chat, { "[09:07] Tú: a medio escri" }), QStringList { "[09:07] Tú: a medio escri" });
     escribirYEnviar(chat, QStringLiteral("siguiente"));
     const QByteArray contenido = leerArchivo(chat.archivo());
-    QVERIFY2(
-        contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri\nYO|"), contenido.constData());
-    QVERIFY(contenido.endsWith("|siguiente\n"));
+    QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri" + finDeLinea + "YO|"),
+        contenido.constData());
+    QVERIFY(contenido.endsWith("|siguiente" + finDeLinea));
     QCOMPARE(contenido.count('\n'), 2);
+    QCOMPARE(contenido.count('\r'), finDeLinea.count('\r') * 2);
 }
 
 void TestChatWindow::archivoSoloDeEscritura()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|antes\n");
     QFile archivo("chat_aa_dd_bb_cc.txt");
+#ifdef Q_OS_WIN
+    QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
+#endif
     QVERIFY(archivo.setPermissions(QFileDevice::WriteOwner));
     if (archivo.open(QIODevice::ReadOnly))
         QSKIP("this user reads the file whatever its permissions (root)");
@@ -431,7 +437,9 @@ void TestChatWindow::historialLargo()
     QTRY_VERIFY(barra->maximum() > 0);
     QTRY_COMPARE(barra->value(), barra->maximum());
     QVERIFY(chat.mensajesSinMostrar() > 0);
-    QCOMPARE(lineas(chat).last(), QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
+    // The plain text: lineas() would take the stored 09:07 for the current time at 09:07.
+    QCOMPARE(transcripcion->toPlainText().section(u'\n', -1),
+        QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
     QVERIFY(lineas(chat).size() < lineas(referencia).size());
 
     // The paragraph at the top of the view, below the document's margin.

@@ -240,6 +240,9 @@ void TestEntradasHostiles::archivoDePerfilesQueNoAbre_data()
     QTest::addColumn<QString>("causa");
     QTest::newRow("a directory where the file should be") << "directory";
     QTest::newRow("no read permission") << "unreadable";
+#ifdef Q_OS_WIN
+    QTest::newRow("locked by the spreadsheet that edits it") << "locked";
+#endif
 }
 
 void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
@@ -247,9 +250,21 @@ void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
     QFETCH(QString, causa);
     const QString ruta = m_dir->filePath("usuarios.csv");
     const QByteArray contenido = cabecera + "Ana,Med,21,1,\"Cine\",\r\n";
+#ifdef Q_OS_WIN
+    std::optional<ArchivoBloqueado> bloqueo;
+#endif
     if (causa == u"directory") {
         QVERIFY(QDir().mkdir(ruta));
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        escribirArchivo(ruta, contenido);
+        bloqueo.emplace(ruta);
+        QVERIFY(bloqueo->isValid());
+#endif
     } else {
+#ifdef Q_OS_WIN
+        QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
+#endif
         escribirArchivo(ruta, contenido);
         QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
         // Root, for one, reads the file whatever its permissions say.
@@ -272,6 +287,11 @@ void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
     if (causa == u"directory") {
         QVERIFY(info.isDir());
         QVERIFY(QDir(ruta).isEmpty());
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        bloqueo.reset();
+        QCOMPARE(leerArchivo(ruta), contenido);
+#endif
     } else {
         QVERIFY(!(info.permissions() & QFileDevice::ReadOwner));
         QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -391,12 +411,16 @@ void TestEntradasHostiles::archivoDeConversacion()
     const QByteArray despues = leerArchivo(archivo);
     QVERIFY(despues.startsWith(contenido));
     QByteArray anadido = despues.mid(contenido.size());
-    if (!contenido.isEmpty() && !contenido.endsWith('\n')) {
+    if (contenido.endsWith('\r')) {
+        // A CR LF torn after its CR only gets its LF.
         QVERIFY(anadido.startsWith('\n'));
         anadido.remove(0, 1);
+    } else if (!contenido.isEmpty() && !contenido.endsWith('\n')) {
+        QVERIFY(anadido.startsWith(finDeLinea));
+        anadido.remove(0, finDeLinea.size());
     }
-    QVERIFY(anadido.endsWith('\n'));
-    anadido.chop(1);
+    QVERIFY(anadido.endsWith(finDeLinea));
+    anadido.chop(finDeLinea.size());
     QVERIFY2(
         lineaGuardada(QStringLiteral("lo último")).match(QString::fromUtf8(anadido)).hasMatch(),
         anadido.constData());
@@ -422,6 +446,10 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda_data()
     // Root writes into a read-only directory; nobody creates a file in one that is gone.
     QTest::newRow("the working directory was removed") << "removed";
     QTest::newRow("the disk is full") << "full";
+    QTest::newRow("the file is read-only") << "read-only";
+#ifdef Q_OS_WIN
+    QTest::newRow("another program holds the file") << "locked";
+#endif
 }
 
 void TestEntradasHostiles::conversacionQueNoSeGuarda()
@@ -431,9 +459,28 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
     chat.setObjectName("chat");
     const QString archivo = chat.archivo();
     QTemporaryDir aparte;
+#ifdef Q_OS_WIN
+    std::optional<ArchivoBloqueado> bloqueo;
+#endif
     if (causa == u"directory") {
         QVERIFY(QDir().mkdir(archivo));
+    } else if (causa == u"read-only") {
+        escribirArchivo(archivo, {});
+        QVERIFY(QFile::setPermissions(archivo, QFileDevice::ReadOwner));
+        // Root, for one, writes the file whatever its permissions say.
+        if (QFile(archivo).open(QIODevice::WriteOnly | QIODevice::Append))
+            QSKIP("this user writes files without write permission (root does), so the case "
+                  "cannot be made here");
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        escribirArchivo(archivo, {});
+        bloqueo.emplace(archivo);
+        QVERIFY(bloqueo->isValid());
+#endif
     } else if (causa == u"removed") {
+#ifdef Q_OS_WIN
+        QSKIP("Windows does not remove a folder that a program works in");
+#endif
         QVERIFY(aparte.isValid());
         QVERIFY(QDir::setCurrent(aparte.path()));
         QVERIFY(QDir().rmdir(aparte.path()));
@@ -469,13 +516,19 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         QVERIFY(QDir(archivo).isEmpty() && QDir().rmdir(archivo));
     else if (causa == u"full")
         QVERIFY(QFile::remove(archivo));
+    else if (causa == u"read-only")
+        QVERIFY(QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+#ifdef Q_OS_WIN
+    else if (causa == u"locked")
+        bloqueo.reset();
+#endif
     enviar(chat, QStringLiteral("ahora sí"));
     QCOMPARE(modales.cajas.size(), 1);
     const QByteArray contenido = leerArchivo(archivo);
     QVERIFY2(lineaGuardada(QStringLiteral("ahora sí"))
-                 .match(QString::fromUtf8(contenido.chopped(1)))
+                 .match(QString::fromUtf8(contenido.chopped(finDeLinea.size())))
                  .hasMatch()
-            && contenido.endsWith('\n') && contenido.count('\n') == 1,
+            && contenido.endsWith(finDeLinea) && contenido.count('\n') == 1,
         contenido.constData());
 }
 
@@ -493,7 +546,9 @@ void TestEntradasHostiles::dosVentanasPorTurnos()
         enviados << texto;
     }
 
-    const QList<QByteArray> lineas = leerArchivo(una.archivo()).split('\n');
+    // A line break inside a message is written as any other line end.
+    const QStringList lineas
+        = QString::fromUtf8(leerArchivo(una.archivo())).split(QString::fromLatin1(finDeLinea));
     QStringList esperadas;
     for (const QString &texto : std::as_const(enviados))
         esperadas << texto.split(u'\n');
@@ -501,10 +556,9 @@ void TestEntradasHostiles::dosVentanasPorTurnos()
     QVERIFY(lineas.last().isEmpty());
     for (qsizetype i = 0, j = 0; i < enviados.size(); ++i) {
         const QStringList partes = enviados[i].split(u'\n');
-        QVERIFY2(lineaGuardada(partes.first()).match(QString::fromUtf8(lineas[j])).hasMatch(),
-            lineas[j].constData());
+        QVERIFY2(lineaGuardada(partes.first()).match(lineas[j]).hasMatch(), qPrintable(lineas[j]));
         for (qsizetype k = 1; k < partes.size(); ++k)
-            QCOMPARE(QString::fromUtf8(lineas[j + k]), partes[k]);
+            QCOMPARE(lineas[j + k], partes[k]);
         j += partes.size();
     }
     QCOMPARE(textosDe(leerConversacion(leerArchivo(una.archivo()))), enviados);

@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 class TestPerfilCsv : public QObject
 {
     Q_OBJECT
@@ -312,13 +316,21 @@ void TestPerfilCsv::decodificar()
 
 void TestPerfilCsv::windows1252ComoElSistema()
 {
-    QStringDecoder sistema("windows-1252");
-    if (!sistema.isValid())
-        QSKIP("this Qt has no Windows-1252 decoder to compare with");
     QByteArray todos;
     for (int byte = 0; byte < 256; ++byte)
         todos.append(char(byte));
+#ifdef Q_OS_WIN
+    // Windows' own code page 1252.
+    QString esperado(256, Qt::Uninitialized);
+    QCOMPARE(MultiByteToWideChar(1252, 0, todos.constData(), 256,
+                 reinterpret_cast<wchar_t *>(esperado.data()), 256),
+        256);
+#else
+    QStringDecoder sistema("windows-1252");
+    if (!sistema.isValid())
+        QSKIP("this Qt has no Windows-1252 decoder to compare with");
     const QString esperado = sistema.decode(todos);
+#endif
     const QString leido = decodificarWindows1252(todos);
     QCOMPARE(leido.size(), 256);
     for (int byte = 0; byte < 256; ++byte)

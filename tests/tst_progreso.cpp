@@ -92,7 +92,7 @@ void TestProgreso::cleanup()
 void TestProgreso::cargaLentaMuestraElProgreso()
 {
 #ifndef Q_OS_UNIX
-    QSKIP("needs a named pipe");
+    QSKIP("a slow photo is made with a named pipe in the file system, which only Unix has");
 #else
     QTemporaryDir dir;
     const QString tubo = dir.filePath("lenta.jpg");

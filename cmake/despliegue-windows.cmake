@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What kerimba.exe needs beside it on a Windows machine, for a build made here with
+# MinGW-w64: Qt 6.4 has no deploy tool for a Windows target on a Linux host, so the Qt
+# libraries, the plug-ins the program loads and the MinGW runtime are installed by name.
+# Included from cmake/instalacion.cmake.
+
+install(FILES
+    $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+    $<TARGET_FILE:Qt6::Concurrent> ${KERIMBA_DLLS_MINGW}
+    DESTINATION ${KERIMBA_CARPETA_PROGRAMA})
+
+# The Windows platform, its native style and every image format Qt was built with
+# (the photos are JPEG; a profile file may name others).
+set(complementos Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
+get_target_property(complementos_gui Qt6::Gui QT_PLUGINS)
+foreach(nombre IN LISTS complementos_gui)
+    get_target_property(tipo Qt6::${nombre} QT_PLUGIN_TYPE)
+    if(tipo STREQUAL "imageformats")
+        list(APPEND complementos Qt6::${nombre})
+    endif()
+endforeach()
+foreach(complemento IN LISTS complementos)
+    get_target_property(tipo ${complemento} QT_PLUGIN_TYPE)
+    install(FILES $<TARGET_FILE:${complemento}>
+        DESTINATION ${KERIMBA_CARPETA_PROGRAMA}/${tipo})
+endforeach()
+
+# Qt reads qt.conf beside the executable: the font engine to use.
+install(FILES resources/windows/qt.conf DESTINATION ${KERIMBA_CARPETA_PROGRAMA})
+
+# The libraries come with their symbols, which a user does without. CPack strips what the
+# project builds; these are stripped here when it asks for that too.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KERIMBA_CARPETA_PROGRAMA}/*.dll\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \${dlls} COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
