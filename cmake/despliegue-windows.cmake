@@ -35,3 +35,13 @@ install(CODE "
         file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KERIMBA_CARPETA_PROGRAMA}/*.dll\")
         execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \${dlls} COMMAND_ERROR_IS_FATAL ANY)
     endif()")
+
+# Qt's Spanish texts for its own buttons ("Aceptar", "Cancelar"): a .qm file is the same on
+# every system, so the one Debian ships goes in, where the program looks beside itself.
+find_file(KERIMBA_TRADUCCION_QT qtbase_es.qm PATHS /usr/share/qt6/translations
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(KERIMBA_TRADUCCION_QT)
+    install(FILES ${KERIMBA_TRADUCCION_QT} DESTINATION ${KERIMBA_CARPETA_PROGRAMA}/translations)
+else()
+    message(WARNING "qtbase_es.qm not found (qt6-translations-l10n): the zip's standard buttons will be in English")
+endif()

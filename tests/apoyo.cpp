@@ -159,15 +159,29 @@ LimiteDeTamano::LimiteDeTamano(qint64) { }
 LimiteDeTamano::~LimiteDeTamano() { }
 #endif
 
+namespace {
+// Qt's test locations for this test program: under HOME on Unix, but on Windows under the
+// user's AppData whatever HOME says, so they are emptied as well.
+void vaciarCarpetasDePrueba()
+{
+    Q_ASSERT(QStandardPaths::isTestModeEnabled());
+    for (const auto lugar : { QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
+             QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation })
+        QDir(QStandardPaths::writableLocation(lugar)).removeRecursively();
+}
+}
+
 CasaTemporal::CasaTemporal()
     : m_previa(qgetenv("HOME"))
 {
     if (isValid())
         qputenv("HOME", path().toLocal8Bit());
+    vaciarCarpetasDePrueba();
 }
 
 CasaTemporal::~CasaTemporal()
 {
+    vaciarCarpetasDePrueba();
     qputenv("HOME", m_previa);
 }
 

@@ -14,6 +14,8 @@
 namespace {
 const QString archivo = QStringLiteral("chat_aa_dd_bb_cc.txt");
 const QByteArray linea = "YO|2024-03-05T09:07:41|hola\n";
+// The line as it goes in, with the line end of the system's text files.
+const QByteArray guardada = linea.chopped(1) + finDeLinea;
 
 // What stands at `ruta` itself, a link not followed: its type, and its target or bytes.
 QString entrada(const QString &ruta)
@@ -70,19 +72,19 @@ void TestArchivoChat::agregar_data()
     QTest::addColumn<QByteArray>("antes");
     QTest::addColumn<QByteArray>("despues");
 
-    QTest::newRow("missing file is created") << false << QByteArray() << linea;
-    QTest::newRow("empty file") << true << QByteArray() << linea;
+    QTest::newRow("missing file is created") << false << QByteArray() << guardada;
+    QTest::newRow("empty file") << true << QByteArray() << guardada;
     QTest::newRow("after a whole line") << true << QByteArray("OTRO|2024-03-05T09:00:00|antes\n")
-                                        << "OTRO|2024-03-05T09:00:00|antes\n" + linea;
+                                        << "OTRO|2024-03-05T09:00:00|antes\n" + guardada;
     QTest::newRow("a torn last line gets its line end first")
         << true << QByteArray("OTRO|2024-03-05T09:00:00|a medio")
-        << "OTRO|2024-03-05T09:00:00|a medio\n" + linea;
+        << "OTRO|2024-03-05T09:00:00|a medio" + finDeLinea + guardada;
     QTest::newRow("torn after the CR of a CR LF")
         << true << QByteArray("OTRO|2024-03-05T09:00:00|antes\r")
-        << "OTRO|2024-03-05T09:00:00|antes\r\n" + linea;
+        << "OTRO|2024-03-05T09:00:00|antes\r\n" + guardada;
     QTest::newRow("CR LF line ends left as they are")
         << true << QByteArray("OTRO|2024-03-05T09:00:00|antes\r\n")
-        << "OTRO|2024-03-05T09:00:00|antes\r\n" + linea;
+        << "OTRO|2024-03-05T09:00:00|antes\r\n" + guardada;
 }
 
 void TestArchivoChat::agregar()
@@ -108,7 +110,7 @@ void TestArchivoChat::soloDeEscritura()
     QCOMPARE(leerArchivoConversacion(archivo), std::nullopt);
     QVERIFY(guardarEnArchivoConversacion(archivo, linea));
     QVERIFY(permisos.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(leerArchivo(archivo), "OTRO|2024-03-05T09:00:00|antes\n" + linea);
+    QCOMPARE(leerArchivo(archivo), "OTRO|2024-03-05T09:00:00|antes\n" + guardada);
 }
 
 void TestArchivoChat::escrituraQueFalla_data()
@@ -146,7 +148,8 @@ void TestArchivoChat::escrituraQueFalla()
     QCOMPARE(leerArchivo(archivo), antes);
     // Once there is room again, the next line is stored whole, after what was there.
     QVERIFY(guardarEnArchivoConversacion(archivo, linea));
-    QCOMPARE(leerArchivo(archivo), antes + (antes.endsWith("medio") ? "\n" : "") + linea);
+    QCOMPARE(leerArchivo(archivo),
+        antes + (antes.endsWith("medio") ? finDeLinea : QByteArray()) + guardada);
 }
 
 void TestArchivoChat::noEsUnArchivo_data()

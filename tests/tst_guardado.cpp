@@ -118,7 +118,13 @@ void TestGuardado::lejosDeLaCarpetaDelUsuario()
 {
     QVERIFY(QStandardPaths::isTestModeEnabled());
     const QString ruta = MainWindow::rutaArchivoDecisiones();
+    QVERIFY2(
+        ruta.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/'),
+        qPrintable(ruta));
+#ifndef Q_OS_WIN
+    // Windows keeps Qt's test locations under the user's AppData, which the fixture empties.
     QVERIFY2(ruta.startsWith(m_casa->path() + u'/'), qPrintable(ruta));
+#endif
     QVERIFY(ruta.endsWith(QStringLiteral("/decisiones.json")));
 }
 
