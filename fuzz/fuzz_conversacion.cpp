@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The conversation file reader: bytes in, messages out. The same bytes also give a file
+// The conversation file reader: bytes in, messages out. Read from its end a page at a time,
+// the file must give exactly what reading it whole gives. The same bytes also give a file
 // that a message is appended to, as the chat window appends: what the file held must read
 // as before, followed by the message.
 #include "comprobar.h"
 #include "conversacion.h"
+
+#include <QBuffer>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -39,6 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
         = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(tamano));
     const QList<MensajeGuardado> mensajes = leerConversacion(entero);
     comprobar(mensajes.size() <= entero.count('\n') + 1, "no more messages than lines");
+
+    QByteArray copia = entero;
+    QBuffer dispositivo(&copia);
+    dispositivo.open(QIODevice::ReadOnly);
+    LectorDesdeElFinal lector(&dispositivo);
+    const qsizetype pagina = qsizetype(tamano % 7) + 1;
+    QList<MensajeGuardado> desdeElFinal;
+    while (!lector.alPrincipio()) {
+        const QList<MensajeGuardado> leidos = lector.anteriores(pagina);
+        comprobar(!leidos.isEmpty() && leidos.size() <= pagina, "a page holds what is asked");
+        desdeElFinal = leidos + desdeElFinal;
+    }
+    comprobar(desdeElFinal.size() == mensajes.size(), "as many messages from the end");
+    for (qsizetype i = 0; i < mensajes.size(); ++i)
+        comprobar(mismosMensajes(desdeElFinal[i], mensajes[i]), "the same messages from the end");
 
     FuzzedDataProvider datos(bytes, tamano);
     const bool esPropio = datos.ConsumeBool();

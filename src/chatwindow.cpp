@@ -6,7 +6,6 @@
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -42,15 +41,20 @@ QString ChatWindow::nombreArchivoChat() const
     return ::nombreArchivoChat(usuarioPropio->nombre(), usuarioChat->nombre());
 }
 
+bool ChatWindow::quedanMensajesAnteriores() const
+{
+    return historial && !historial->alPrincipio();
+}
+
+// The file stays open while the window lives: older pages are read from it as the user
+// scrolls up, and only as far back as they go.
 void ChatWindow::cargarHistorial()
 {
-    QFile archivo(archivoChat);
-    if (!archivo.open(QIODevice::ReadOnly))
+    archivoHistorial.setFileName(archivoChat);
+    if (!archivoHistorial.open(QIODevice::ReadOnly))
         return;
-    historial = Conversacion(archivo.readAll());
-    archivo.close();
-    primeroMostrado = qMax(qsizetype(0), historial.cantidad() - mensajesPorPagina);
-    insertarMensajes(historial.mensajes(primeroMostrado, historial.cantidad()), false);
+    historial = std::make_unique<LectorDesdeElFinal>(&archivoHistorial);
+    insertarMensajes(historial->anteriores(mensajesPorPagina), false);
 
     // The view stays at the end while the window is laid out and shown, until the user
     // scrolls away from it.
@@ -75,11 +79,9 @@ void ChatWindow::cargarHistorial()
 // message the user is reading stays where it was.
 void ChatWindow::mostrarPaginaAnterior()
 {
-    if (primeroMostrado == 0)
+    if (!quedanMensajesAnteriores())
         return;
-    const qsizetype desde = qMax(qsizetype(0), primeroMostrado - mensajesPorPagina);
-    const QList<MensajeGuardado> pagina = historial.mensajes(desde, primeroMostrado);
-    primeroMostrado = desde;
+    const QList<MensajeGuardado> pagina = historial->anteriores(mensajesPorPagina);
 
     QTextDocument *documento = ui->txtChat->document();
     QAbstractTextDocumentLayout *disposicion = documento->documentLayout();

@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 class Usuario;
 
@@ -37,8 +40,8 @@ public:
 
     // Appends one line to the transcript; `hora` is the time it shows, now by default.
     void agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora = QDateTime());
-    // Stored messages not yet in the transcript, the oldest of the file.
-    qsizetype mensajesSinMostrar() const { return primeroMostrado; }
+    // Whether older stored messages than those in the transcript are left.
+    bool quedanMensajesAnteriores() const;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -58,8 +61,8 @@ private:
     const Usuario *usuarioPropio;
     const Usuario *usuarioChat;
     QString archivoChat;
-    Conversacion historial;
-    qsizetype primeroMostrado = 0; // the oldest stored message in the transcript
+    QFile archivoHistorial;
+    std::unique_ptr<LectorDesdeElFinal> historial;
     bool enElFinal = false; // the transcript is scrolled to its end
 };
 

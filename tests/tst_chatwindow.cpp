@@ -110,6 +110,7 @@ private slots:
     void lineaRotaNoSePega();
     void archivoSoloDeEscritura();
     void dosVentanasDeUnPar();
+    void historialLargo_data();
     void historialLargo();
 
 private:
@@ -399,13 +400,25 @@ void TestChatWindow::dosVentanasDeUnPar()
 // A long history opens on its latest messages, at the bottom; each scroll to the top adds
 // the page before without moving what the user reads, until the transcript holds every
 // message of the file in order, exactly as one built message by message.
+void TestChatWindow::historialLargo_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("largoExtra");
+    QTest::newRow("three pages and a bit") << int(ChatWindow::mensajesPorPagina) * 3 + 57 << 0;
+    // Longer than the reads the file is taken in, with long messages across them.
+    QTest::newRow("a file of many reads") << 1500 << 20000;
+}
+
 void TestChatWindow::historialLargo()
 {
-    const int total = int(ChatWindow::mensajesPorPagina) * 3 + 57;
+    QFETCH(int, total);
+    QFETCH(int, largoExtra);
     QByteArray archivo;
     for (int i = 0; i < total; ++i) {
-        const QByteArray texto = i % 50 == 7 ? "línea <b>" + QByteArray::number(i) + "</b>\r\nsigue"
-                                             : "mensaje " + QByteArray::number(i);
+        QByteArray texto = i % 50 == 7 ? "línea <b>" + QByteArray::number(i) + "</b>\r\nsigue"
+                                       : "mensaje " + QByteArray::number(i);
+        if (largoExtra > 0 && i % 100 == 3)
+            texto += QByteArray(largoExtra / 2, 'x') + "\n" + QByteArray(largoExtra / 2, 'y');
         archivo += (i % 3 ? "YO" : "OTRO") + QByteArray("|2024-03-05T09:07:41|") + texto + "\r\n";
     }
     // Built before the file exists, so it starts empty and shows only what it is given.
@@ -423,7 +436,7 @@ void TestChatWindow::historialLargo()
     QScrollBar *barra = transcripcion->verticalScrollBar();
     QTRY_VERIFY(barra->maximum() > 0);
     QTRY_COMPARE(barra->value(), barra->maximum());
-    QVERIFY(chat.mensajesSinMostrar() > 0);
+    QVERIFY(chat.quedanMensajesAnteriores());
     QCOMPARE(lineas(chat).last(), QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
     QVERIFY(lineas(chat).size() < lineas(referencia).size());
 
@@ -432,8 +445,8 @@ void TestChatWindow::historialLargo()
         const int margen = int(transcripcion->document()->documentMargin());
         return transcripcion->cursorForPosition(QPoint(1, margen + 1)).block().text();
     };
-    for (int vuelta = 0; chat.mensajesSinMostrar() > 0; ++vuelta) {
-        QVERIFY(vuelta < 10);
+    for (int vuelta = 0; chat.quedanMensajesAnteriores(); ++vuelta) {
+        QVERIFY(vuelta <= total / ChatWindow::mensajesPorPagina);
         const QString leido = transcripcion->document()->firstBlock().text();
         barra->setValue(barra->minimum());
         QCOMPARE(arriba(), leido);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conversacion.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using Mensajes = QList<MensajeGuardado>;
@@ -35,6 +36,9 @@ private slots:
     void leer();
     void porPaginas_data() { leer_data(); }
     void porPaginas();
+    void desdeElFinal_data();
+    void desdeElFinal();
+    void desdeElFinalNoLeeLoAgregadoDespues();
     void lineaEscritaSeLeeIgual_data();
     void lineaEscritaSeLeeIgual();
 };
@@ -166,6 +170,97 @@ void TestConversacion::porPaginas()
         describir(conversacion.mensajes(-5, conversacion.cantidad() + 5)), describir(mensajes));
     QVERIFY(conversacion.mensajes(conversacion.cantidad(), conversacion.cantidad() + 1).isEmpty());
     QVERIFY(conversacion.mensajes(2, 1).isEmpty());
+}
+
+void TestConversacion::desdeElFinal_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<qsizetype>("pagina");
+    QTest::addColumn<QList<qsizetype>>("largosDePagina");
+
+    const QList<qsizetype> paginas { 1, 2, 3, 200 };
+    QTest::newRow("empty file") << QByteArray() << qsizetype(200) << QList<qsizetype> {};
+    QTest::newRow("only a line end") << QByteArray("\n") << qsizetype(200) << QList<qsizetype> {};
+    QTest::newRow("only loose lines")
+        << QByteArray("suelto\notro\n") << qsizetype(2) << QList<qsizetype> {};
+    QTest::newRow("loose lines, then a message")
+        << QByteArray("suelto\n\nYO|t|a\nb\n") << qsizetype(1) << QList<qsizetype> { 1 };
+    QTest::newRow("blank first line")
+        << QByteArray("\nYO|t|a\nOTRO|t|b") << qsizetype(1) << QList<qsizetype> { 1, 1 };
+    QTest::newRow("first line is a message")
+        << QByteArray("YO|t|a\nOTRO|t|b\nc\n") << qsizetype(1) << QList<qsizetype> { 1, 1 };
+    QTest::newRow("blank last lines")
+        << QByteArray("YO|t|a\n\n\n") << qsizetype(5) << QList<qsizetype> { 1 };
+    QTest::newRow("five in pages of two") << QByteArray("YO|t|1\nYO|t|2\nYO|t|3\nYO|t|4\nYO|t|5\n")
+                                          << qsizetype(2) << QList<qsizetype> { 2, 2, 1 };
+
+    // Files longer than one read, with lines that run across reads.
+    QByteArray largas;
+    for (int i = 0; i < 40; ++i) {
+        largas += (i % 2 ? "YO|2024-03-05T09:07:41|" : "OTRO|x|")
+            + QByteArray(i * 997, 'a' + i % 26) + "\r\n";
+        if (i % 7 == 3)
+            largas += "sigue " + QByteArray(70000, 'z') + "\nb|c\n";
+    }
+    QTest::newRow("long lines, one at a time") << largas << qsizetype(1) << QList<qsizetype>(40, 1);
+    QTest::newRow("long lines, pages of 7")
+        << largas << qsizetype(7) << QList<qsizetype> { 7, 7, 7, 7, 7, 5 };
+    QByteArray unaSolaLinea = "YO|t|" + QByteArray(300000, 'x');
+    QTest::newRow("one line of 300 kB") << unaSolaLinea << qsizetype(200) << QList<qsizetype> { 1 };
+    QByteArray sueltaLarga = QByteArray(200000, 'x') + "\nOTRO|t|fin\n";
+    QTest::newRow("long loose line first")
+        << sueltaLarga << qsizetype(200) << QList<qsizetype> { 1 };
+    QByteArray muchos;
+    for (int i = 0; i < 5000; ++i)
+        muchos += "YO|2024-03-05T09:07:41|mensaje " + QByteArray::number(i) + "\n";
+    QTest::newRow("5,000 short messages") << muchos << qsizetype(200) << QList<qsizetype>(25, 200);
+    for (qsizetype pagina : paginas) {
+        QTest::addRow("the table's files, pages of %d", int(pagina))
+            << QByteArray("YO|2024-03-05T09:07:41|uno\ndos\n\ntres\nOTRO|t|ok\r\nx|y\r\n"
+                          "yo|x|hola\nYO||\nYO|t|a\rb\r\r\nc\r\r\nYO|t|ho")
+            << pagina << QList<qsizetype> {};
+    }
+}
+
+// Read from its end a page at a time, a file gives the messages that reading it whole
+// gives, in the same order, in pages of the size asked for; then nothing more.
+void TestConversacion::desdeElFinal()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(qsizetype, pagina);
+    QFETCH(QList<qsizetype>, largosDePagina);
+
+    QBuffer archivo(&contenido);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    LectorDesdeElFinal lector(&archivo);
+    Mensajes juntos;
+    QList<qsizetype> largos;
+    for (int vuelta = 0; !lector.alPrincipio(); ++vuelta) {
+        QVERIFY(vuelta <= contenido.count('\n') + 1);
+        const Mensajes leidos = lector.anteriores(pagina);
+        QVERIFY(!leidos.isEmpty());
+        QVERIFY(leidos.size() <= pagina);
+        largos << leidos.size();
+        juntos = leidos + juntos;
+    }
+    QVERIFY(lector.anteriores(pagina).isEmpty());
+    QCOMPARE(describir(juntos), describir(leerConversacion(contenido)));
+    if (!largosDePagina.isEmpty() || juntos.isEmpty())
+        QCOMPARE(largos, largosDePagina);
+}
+
+// What is sent while the chat is open goes to the transcript directly; the reader stays
+// with the file as it was.
+void TestConversacion::desdeElFinalNoLeeLoAgregadoDespues()
+{
+    QByteArray contenido("YO|t|uno\nYO|t|dos\n");
+    QBuffer archivo(&contenido);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    LectorDesdeElFinal lector(&archivo);
+    contenido += "YO|t|tres\n";
+    const Mensajes leidos = lector.anteriores(5);
+    QCOMPARE(describir(leidos), describir({ mensaje(true, "", "uno"), mensaje(true, "", "dos") }));
+    QVERIFY(lector.alPrincipio());
 }
 
 void TestConversacion::lineaEscritaSeLeeIgual_data()
