@@ -19,21 +19,6 @@ bool mismosMensajes(const MensajeGuardado &a, const MensajeGuardado &b)
     return a.esPropio == b.esPropio && a.hora == b.hora && a.texto == b.texto;
 }
 
-// A text reads back whole unless one of its lines after the first looks like a message
-// line of its own (two "|"), or a line of it ends in CR, which the reader takes for part
-// of a CR LF line end.
-bool vuelveEntero(const QString &texto)
-{
-    const QStringList lineas = texto.split(u'\n');
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        if (lineas[i].endsWith(u'\r'))
-            return false;
-        if (i > 0 && lineas[i].count(u'|') >= 2)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
@@ -79,14 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     const MensajeGuardado &nuevo = despues[antes.size()];
     comprobar(nuevo.esPropio == esPropio, "the appended message keeps its sender");
     comprobar(nuevo.hora == hora, "the appended message keeps its time");
-    QString primeraLinea = texto.section(u'\n', 0, 0);
-    if (primeraLinea.endsWith(u'\r'))
-        primeraLinea.chop(1);
-    comprobar(
-        nuevo.texto.startsWith(primeraLinea), "the appended message starts with its first line");
-    if (vuelveEntero(texto)) {
-        comprobar(despues.size() == antes.size() + 1, "one message appended");
-        comprobar(nuevo.texto == texto, "the appended text reads back whole");
-    }
+    comprobar(despues.size() == antes.size() + 1, "one message appended");
+    comprobar(nuevo.texto == textoConSaltosUnificados(texto), "the appended text reads back whole");
+    const QString linea = lineaConversacion(esPropio, hora, texto);
+    comprobar(linea.indexOf(u'\n') == linea.size() - 1 && !linea.contains(u'\r'),
+        "a message is one line");
     return 0;
 }

@@ -8,9 +8,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QString>
+#include <QTextFormat>
 
 #include <memory>
 
+class QTextCursor;
 class Usuario;
 
 QT_BEGIN_NAMESPACE
@@ -33,6 +35,9 @@ public:
     ~ChatWindow() override;
 
     QString archivo() const { return archivoChat; }
+    // The message typed and not sent yet.
+    QString borrador() const;
+    void ponerBorrador(const QString &texto);
 
     // How many stored messages the window shows at first, and adds each time the user
     // reaches the top of the transcript.
@@ -54,8 +59,11 @@ private:
     QString nombreArchivoChat() const;
     void cargarHistorial();
     void mostrarPaginaAnterior();
-    QString lineaTranscripcion(const QString &texto, bool esPropio, const QDateTime &hora) const;
+    void prepararTranscripcion();
     void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
+    void escribirMensaje(
+        QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const;
+    void escribirDia(QTextCursor &cursor, const QDate &dia) const;
 
     Ui::ChatWindow *ui;
     const Usuario *usuarioPropio;
@@ -64,6 +72,13 @@ private:
     QFile archivoHistorial;
     std::unique_ptr<LectorDesdeElFinal> historial;
     bool enElFinal = false; // the transcript is scrolled to its end
+    QTextBlockFormat formatoParrafo;
+    QTextCharFormat formatoTexto;
+    QTextBlockFormat formatoDia;
+    QTextCharFormat formatoTextoDia;
+    QDate primerDia; // of the first and last messages shown that have a time stamp
+    QDate ultimoDia;
+    bool conLineasDeDia = false;
 };
 
 #endif

@@ -26,10 +26,22 @@ QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro
     return QStringLiteral("chat_%1_%2.txt").arg(primera, segunda);
 }
 
+QString textoConSaltosUnificados(const QString &texto)
+{
+    QString unificado = texto;
+    unificado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar salto :
+        { QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator) })
+        unificado.replace(salto, u'\n');
+    return unificado;
+}
+
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto)
 {
+    QString enUnaLinea = textoConSaltosUnificados(texto);
+    enUnaLinea.replace(u'\n', QChar::LineSeparator);
     return (esPropio ? QStringLiteral("YO") : QStringLiteral("OTRO")) + u'|'
-        + hora.toString(Qt::ISODate) + u'|' + texto + u'\n';
+        + hora.toString(Qt::ISODate) + u'|' + enUnaLinea + u'\n';
 }
 
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido)
@@ -64,6 +76,7 @@ MensajeGuardado mensajeDeBytes(QByteArrayView bytes)
     mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (mensaje.texto.endsWith(u'\r'))
         mensaje.texto.chop(1);
+    mensaje.texto.replace(QChar::LineSeparator, u'\n');
     return mensaje;
 }
 

@@ -9,8 +9,10 @@
 #include <QList>
 #include <QString>
 
-// The conversation file of a pair: one message per line, "MARK|time|text",
-// where the text may itself hold "|" or line breaks.
+// The conversation file of a pair: one message per line, "MARK|time|text", where the
+// text may itself hold "|". A line break inside the text is stored as U+2028 LINE
+// SEPARATOR, so a message is always one line; files written before that continue a
+// message over the following lines, and read as they always have.
 
 // One stored message. `hora` is invalid when the line's time stamp is not one.
 struct MensajeGuardado
@@ -29,13 +31,17 @@ QString claveNombre(const QString &nombre);
 // students is the own user.
 QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro);
 
-// The line stored for one message, line end included.
+// The text with every line break (CR LF, CR, LF, U+2028, U+2029) a line feed: how a
+// stored message's text reads back.
+QString textoConSaltosUnificados(const QString &texto);
+
+// The line stored for one message, line end included; the text's line breaks are U+2028.
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto);
 
 // Every message of a conversation file, in file order. A line is split at its
 // first two "|" only; a line with fewer continues the text of the message
-// before it (a message written over several lines) and is dropped when no
-// message came before it.
+// before it (a message written over several lines, as older files hold them) and
+// is dropped when no message came before it. U+2028 in the text is a line feed.
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido);
 
 // One message from its bytes: its first line ("MARK|time|text") and any lines that

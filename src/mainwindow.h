@@ -14,6 +14,8 @@ class MainWindow;
 }
 QT_END_NAMESPACE
 
+class VentanasDeChat;
+
 // The one top-level window: shows the profiles one at a time and owns every
 // piece of matching state for the run.
 class MainWindow : public QMainWindow
@@ -58,6 +60,7 @@ private:
     QList<Match> matches;
     QList<int> likesDados;
     int indiceActual = 0;
+    VentanasDeChat *ventanasDeChat = nullptr; // made with the first chat
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "conversacion.h"
 #include "usuario.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -85,6 +86,7 @@ int pesoDe(const QWidget &ventana, const QString &trozo)
 
 const QString azul = QColor(QStringLiteral("blue")).name();
 const QString verde = QColor(QStringLiteral("green")).name();
+const QString gris = QColor(QStringLiteral("gray")).name();
 }
 
 class TestChatWindow : public QObject
@@ -290,11 +292,12 @@ void TestChatWindow::historial()
         "YO||\r\n"
         "OTRO|no es una hora|<i>cursiva</i>\r\n");
     ChatWindow chat(&yo, &ana);
-    QStringList esperadas { "[09:07] Tú: hola", "[21:15] Aa Dd: ¿qué tal?", "basura antes",
+    QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: hola",
+        "[21:15] Aa Dd: ¿qué tal?", "basura antes",
         "[21:16] Aa Dd: en minúsculas es la otra persona", "[21:17] Tú: uno|dos",
         "[21:18] Tú: primera línea", "segunda línea", "[hh:mm] Tú: ", "[hh:mm] Aa Dd: cursiva" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
-    QCOMPARE(colores(chat), (QStringList { azul, verde, verde, azul, azul, azul, verde }));
+    QCOMPARE(colores(chat), (QStringList { gris, azul, verde, verde, azul, azul, azul, verde }));
 
     // The other side opens the same file: the name does not depend on who is who.
     ChatWindow alReves(&ana, &yo);
@@ -307,8 +310,8 @@ void TestChatWindow::historialConSignosEnElNombre()
     ChatWindow primero(&yo, &raro);
     escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|hola %2\n");
     ChatWindow chat(&yo, &raro);
-    QCOMPARE(lineas(chat, { "[10:00] Ana %1 %3: hola %2" }),
-        QStringList { "[10:00] Ana %1 %3: hola %2" });
+    const QStringList esperadas { "martes, 5 de marzo de 2024", "[10:00] Ana %1 %3: hola %2" };
+    QCOMPARE(lineas(chat, esperadas), esperadas);
 }
 
 void TestChatWindow::guardadoQueFalla_data()
@@ -345,8 +348,8 @@ void TestChatWindow::lineaRotaNoSePega()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|a medio escri");
     ChatWindow chat(&yo, &ana);
-    QCOMPARE(
-        lineas(chat, { "[09:07] Tú: a medio escri" }), QStringList { "[09:07] Tú: a medio escri" });
+    const QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: a medio escri" };
+    QCOMPARE(lineas(chat, esperadas), esperadas);
     escribirYEnviar(chat, QStringLiteral("siguiente"));
     const QByteArray contenido = leerArchivo(chat.archivo());
     QVERIFY2(
@@ -389,9 +392,10 @@ void TestChatWindow::dosVentanasDeUnPar()
         (QStringList { "antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3", "mensaje 4",
             "mensaje 5" }));
     // Each window shows the history as it was when it opened, then its own messages.
-    const QStringList enUna { "[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 0",
+    const QString marzo = QStringLiteral("martes, 5 de marzo de 2024");
+    const QStringList enUna { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 0",
         "[hh:mm] Tú: mensaje 2", "[hh:mm] Tú: mensaje 4" };
-    const QStringList enOtra { "[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 1",
+    const QStringList enOtra { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 1",
         "[hh:mm] Tú: mensaje 3", "[hh:mm] Tú: mensaje 5" };
     QCOMPARE(lineas(una, enUna), enUna);
     QCOMPARE(lineas(otra, enOtra), enOtra);
@@ -440,18 +444,25 @@ void TestChatWindow::historialLargo()
     QCOMPARE(lineas(chat).last(), QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
     QVERIFY(lineas(chat).size() < lineas(referencia).size());
 
-    // The paragraph at the top of the view, below the document's margin.
-    auto arriba = [transcripcion] {
-        const int margen = int(transcripcion->document()->documentMargin());
-        return transcripcion->cursorForPosition(QPoint(1, margen + 1)).block().text();
+    // Where the first message shown sits on the screen: the page before goes in above it
+    // and leaves it there (a day line above it may go, the page holding that day's start).
+    auto enPantalla = [transcripcion, barra](const QTextBlock &bloque) {
+        return transcripcion->document()->documentLayout()->blockBoundingRect(bloque).top()
+            - barra->value();
     };
     for (int vuelta = 0; chat.quedanMensajesAnteriores(); ++vuelta) {
         QVERIFY(vuelta <= total / ChatWindow::mensajesPorPagina);
-        const QString leido = transcripcion->document()->firstBlock().text();
+        QTextBlock leido = transcripcion->document()->firstBlock();
+        while (!leido.text().startsWith(u'['))
+            leido = leido.next();
+        const QString texto = leido.text();
         barra->setValue(barra->minimum());
-        QCOMPARE(arriba(), leido);
+        const qreal arriba = enPantalla(leido);
+        QCOMPARE(leido.text(), texto);
         QTest::qWait(20);
-        QCOMPARE(arriba(), leido);
+        QCOMPARE(enPantalla(leido), arriba);
+        QCOMPARE(
+            transcripcion->cursorForPosition(QPoint(1, int(arriba) + 1)).block().text(), texto);
     }
     QCOMPARE(lineas(chat), lineas(referencia));
     QCOMPARE(colores(chat), colores(referencia));

@@ -105,6 +105,10 @@ void TestConversacion::lineaGuardada()
         QStringLiteral("YO|2024-03-05T09:07:41|Hola, ¿cómo estás?\n"));
     QCOMPARE(lineaConversacion(false, hora, QStringLiteral("a|b")),
         QStringLiteral("OTRO|2024-03-05T09:07:41|a|b\n"));
+    // A line break is stored as U+2028, in UTF-8 the bytes E2 80 A8.
+    QCOMPARE(lineaConversacion(true, hora, QStringLiteral("uno\ndos\r\ntres")).toUtf8(),
+        QByteArray("YO|2024-03-05T09:07:41|uno\xE2\x80\xA8"
+                   "dos\xE2\x80\xA8tres\n"));
 }
 
 void TestConversacion::leer_data()
@@ -141,6 +145,14 @@ void TestConversacion::leer_data()
         "YO|t|a\nOTRO|t|b") << Mensajes { mensaje(true, "", "a"), mensaje(false, "", "b") };
     QTest::newRow("a CR inside a line stays")
         << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\rb\r\nc\r") };
+    QTest::newRow("line separators are line breaks")
+        << QByteArray("YO|t|uno\xE2\x80\xA8\xE2\x80\xA8"
+                      "dos|tres|cuatro\xE2\x80\xA8\r\n")
+        << Mensajes { mensaje(true, "", "uno\n\ndos|tres|cuatro\n") };
+    QTest::newRow("older and newer lines mixed")
+        << QByteArray("YO|t|a\nsigue\nOTRO|t|b\xE2\x80\xA8"
+                      "c\nsuelta\n")
+        << Mensajes { mensaje(true, "", "a\nsigue"), mensaje(false, "", "b\nc\nsuelta") };
     QTest::newRow("torn line, then a new line") << QByteArray(
         "YO|t|ho\nYO|t|b\n") << Mensajes { mensaje(true, "", "ho"), mensaje(true, "", "b") };
 }
@@ -266,25 +278,56 @@ void TestConversacion::desdeElFinalNoLeeLoAgregadoDespues()
 void TestConversacion::lineaEscritaSeLeeIgual_data()
 {
     QTest::addColumn<QString>("texto");
-    QTest::newRow("plain") << "hola";
-    QTest::newRow("pipes") << "a|b|c";
-    QTest::newRow("line breaks and blank lines") << "uno\n\ndos\ntres";
-    QTest::newRow("markup") << "<b>negrita</b>";
-    QTest::newRow("percent") << "100% %1";
+    QTest::addColumn<QString>("vuelve");
+    auto igual
+        = [](const char *nombre, const QString &texto) { QTest::newRow(nombre) << texto << texto; };
+    igual("plain", "hola");
+    igual("pipes", "a|b|c");
+    igual("line breaks and blank lines", "uno\n\ndos\ntres");
+    igual("markup", "<b>negrita</b>");
+    igual("percent", "100% %1");
+    igual("pipes in a later line", "uno\ndos|tres\n|");
+    igual("a later line like a record",
+        "Horario del examen:\nlunes|10:00|aula 3\nmartes|12:00|aula 5");
+    igual("a later line like an own record", "hola\nYO|2024-03-05T09:07:41|no es mío");
+    igual("backslashes", "C:\\carpeta\\n\\\\ \\u2028 \\");
+    igual("emoji", "👍 🇪🇸 👩🏽‍💻 ❤️");
+    igual("line breaks at both ends", "\nmedio\n");
+    QTest::newRow("a line separator typed") << QStringLiteral("a\u2028b") << "a\nb";
+    QTest::newRow("a paragraph separator typed") << QStringLiteral("a\u2029b") << "a\nb";
+    QTest::newRow("CR LF line breaks") << "uno\r\ndos\r\n"
+                                       << "uno\ndos\n";
+    QTest::newRow("lone CR") << "uno\rdos"
+                             << "uno\ndos";
 }
 
-// Whatever the send stores comes back whole, with its time stamp.
+// Whatever the send stores is one line of the file, and comes back as typed (every line
+// break a line feed), with its sender and time stamp, whatever came before it.
 void TestConversacion::lineaEscritaSeLeeIgual()
 {
     QFETCH(QString, texto);
+    QFETCH(QString, vuelve);
     const QDateTime hora(QDate(2024, 3, 5), QTime(9, 7, 41));
-    const QByteArray archivo = lineaConversacion(true, hora, "antes").toUtf8()
-        + lineaConversacion(true, hora, texto).toUtf8();
-    const Mensajes leidos = leerConversacion(archivo);
-    QCOMPARE(leidos.size(), 2);
-    QCOMPARE(leidos.last().texto, texto);
-    QCOMPARE(leidos.last().hora, hora);
-    QVERIFY(leidos.last().esPropio);
+    for (const bool esPropio : { true, false }) {
+        const QString linea = lineaConversacion(esPropio, hora, texto);
+        QVERIFY(linea.endsWith(u'\n'));
+        QCOMPARE(linea.count(u'\n'), 1);
+        QVERIFY(!linea.contains(u'\r'));
+        const QStringList partes = linea.chopped(1).split(u'|');
+        QVERIFY(partes.size() >= 3);
+        QCOMPARE(partes.at(0), esPropio ? QStringLiteral("YO") : QStringLiteral("OTRO"));
+        QCOMPARE(partes.at(1), QStringLiteral("2024-03-05T09:07:41"));
+
+        const QByteArray archivo = lineaConversacion(true, hora, "antes\nde").toUtf8()
+            + linea.toUtf8() + lineaConversacion(false, hora, "después").toUtf8();
+        const Mensajes leidos = leerConversacion(archivo);
+        QCOMPARE(leidos.size(), 3);
+        QCOMPARE(leidos.at(0).texto, QStringLiteral("antes\nde"));
+        QCOMPARE(leidos.at(1).texto, vuelve);
+        QCOMPARE(leidos.at(1).hora, hora);
+        QCOMPARE(leidos.at(1).esPropio, esPropio);
+        QCOMPARE(leidos.at(2).texto, QStringLiteral("después"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConversacion)

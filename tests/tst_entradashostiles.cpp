@@ -469,19 +469,14 @@ void TestEntradasHostiles::dosVentanasPorTurnos()
         enviados << texto;
     }
 
+    // One line per message, its line breaks stored as U+2028.
     const QList<QByteArray> lineas = leerArchivo(una.archivo()).split('\n');
-    QStringList esperadas;
-    for (const QString &texto : std::as_const(enviados))
-        esperadas << texto.split(u'\n');
-    QCOMPARE(lineas.size(), esperadas.size() + 1);
+    QCOMPARE(lineas.size(), enviados.size() + 1);
     QVERIFY(lineas.last().isEmpty());
-    for (qsizetype i = 0, j = 0; i < enviados.size(); ++i) {
-        const QStringList partes = enviados[i].split(u'\n');
-        QVERIFY2(lineaGuardada(partes.first()).match(QString::fromUtf8(lineas[j])).hasMatch(),
-            lineas[j].constData());
-        for (qsizetype k = 1; k < partes.size(); ++k)
-            QCOMPARE(QString::fromUtf8(lineas[j + k]), partes[k]);
-        j += partes.size();
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
+        QVERIFY2(lineaGuardada(guardado).match(QString::fromUtf8(lineas[i])).hasMatch(),
+            lineas[i].constData());
     }
     QCOMPARE(textosDe(leerConversacion(leerArchivo(una.archivo()))), enviados);
 }

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "transcripcion.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+enum class Formato { Negrita, Cursiva, Subrayado, Tachado, Salto };
+
+const QHash<QString, Formato> &etiquetas()
+{
+    static const QHash<QString, Formato> lista {
+        { QStringLiteral("b"), Formato::Negrita },
+        { QStringLiteral("strong"), Formato::Negrita },
+        { QStringLiteral("i"), Formato::Cursiva },
+        { QStringLiteral("em"), Formato::Cursiva },
+        { QStringLiteral("u"), Formato::Subrayado },
+        { QStringLiteral("s"), Formato::Tachado },
+        { QStringLiteral("strike"), Formato::Tachado },
+        { QStringLiteral("del"), Formato::Tachado },
+        { QStringLiteral("br"), Formato::Salto },
+    };
+    return lista;
+}
+
+// A tag of the list as found in the text, before it is known to be closed.
+struct Etiqueta
+{
+    qsizetype inicio = 0;
+    qsizetype largo = 0;
+    QString nombre;
+    Formato formato = Formato::Salto;
+    bool cierre = false;
+    bool emparejada = false;
+};
+
+QList<Etiqueta> buscarEtiquetas(const QString &texto)
+{
+    static const QRegularExpression forma(QStringLiteral("<(/?)([A-Za-z]+)\\s*(/?)>"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QList<Etiqueta> encontradas;
+    for (auto it = forma.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch encontrada = it.next();
+        const QString nombre = encontrada.captured(2).toLower();
+        const auto formato = etiquetas().constFind(nombre);
+        if (formato == etiquetas().cend())
+            continue;
+        const bool cierre = !encontrada.captured(1).isEmpty();
+        const bool vacia = !encontrada.captured(3).isEmpty();
+        // "<br/>" is a line break; "</br>" or "<b/>" are not tags of the list.
+        const bool salto = *formato == Formato::Salto;
+        if ((salto && cierre) || (vacia && !salto))
+            continue;
+        encontradas.append({ encontrada.capturedStart(), encontrada.capturedLength(), nombre,
+            *formato, cierre, *formato == Formato::Salto });
+    }
+    // A closing tag closes the latest unclosed tag of its name; what stays unpaired is text.
+    QHash<QString, QList<qsizetype>> abiertas;
+    for (qsizetype i = 0; i < encontradas.size(); ++i) {
+        Etiqueta &etiqueta = encontradas[i];
+        if (etiqueta.formato == Formato::Salto)
+            continue;
+        QList<qsizetype> &pila = abiertas[etiqueta.nombre];
+        if (!etiqueta.cierre) {
+            pila.append(i);
+        } else if (!pila.isEmpty()) {
+            encontradas[pila.takeLast()].emparejada = true;
+            etiqueta.emparejada = true;
+        }
+    }
+    encontradas.removeIf([](const Etiqueta &etiqueta) { return !etiqueta.emparejada; });
+    return encontradas;
+}
+
+} // namespace
+
+QString textoParaTranscripcion(const QString &texto)
+{
+    QString mostrado = texto;
+    mostrado.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (const char16_t salto : { u'\r', u'\n', char16_t(QChar::ParagraphSeparator) })
+        mostrado.replace(QChar(salto), QChar::LineSeparator);
+    for (const char16_t marca : { u'\uFDD0', u'\uFDD1' })
+        mostrado.replace(QChar(marca), QChar::ReplacementCharacter);
+    return mostrado;
+}
+
+QList<TramoDeMensaje> tramosDeMensaje(const QString &texto)
+{
+    QList<TramoDeMensaje> tramos;
+    int profundidad[4] = {};
+    auto agregar = [&](const QString &trozo) {
+        if (trozo.isEmpty())
+            return;
+        TramoDeMensaje tramo { textoParaTranscripcion(trozo), profundidad[0] > 0,
+            profundidad[1] > 0, profundidad[2] > 0, profundidad[3] > 0 };
+        if (!tramos.isEmpty()) {
+            TramoDeMensaje &anterior = tramos.last();
+            if (anterior.negrita == tramo.negrita && anterior.cursiva == tramo.cursiva
+                && anterior.subrayado == tramo.subrayado && anterior.tachado == tramo.tachado) {
+                anterior.texto += tramo.texto;
+                return;
+            }
+        }
+        tramos.append(std::move(tramo));
+    };
+    qsizetype posicion = 0;
+    for (const Etiqueta &etiqueta : buscarEtiquetas(texto)) {
+        agregar(texto.sliced(posicion, etiqueta.inicio - posicion));
+        posicion = etiqueta.inicio + etiqueta.largo;
+        if (etiqueta.formato == Formato::Salto)
+            agregar(QString(QChar::LineSeparator));
+        else
+            profundidad[int(etiqueta.formato)] += etiqueta.cierre ? -1 : 1;
+    }
+    agregar(texto.sliced(posicion));
+    return tramos;
+}
+
+QString textoDelDia(const QDate &dia, const QDate &hoy)
+{
+    if (dia == hoy)
+        return QStringLiteral("Hoy");
+    if (dia == hoy.addDays(-1))
+        return QStringLiteral("Ayer");
+    return QLocale(QLocale::Spanish, QLocale::Spain)
+        .toString(dia, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
+}
