@@ -151,12 +151,15 @@ void ChatWindow::mostrarPaginaAnterior()
     QAbstractTextDocumentLayout *disposicion = documento->documentLayout();
     QScrollBar *barra = ui->txtChat->verticalScrollBar();
     const int valor = barra->value();
-    // A day line at the top may go: the page can hold the start of that day.
+    // A day line at the top may go: the page can hold the start of that day. The block is
+    // found again by its distance from the end, which the page does not change.
     QTextBlock leido = documento->firstBlock();
     if (esLineaDeDia(leido) && leido.next().isValid())
         leido = leido.next();
     const qreal arribaAntes = disposicion->blockBoundingRect(leido).top();
+    const int desdeElFinal = documento->characterCount() - leido.position();
     insertarMensajes(pagina, true);
+    leido = documento->findBlock(documento->characterCount() - desdeElFinal);
     const qreal arribaDespues = disposicion->blockBoundingRect(leido).top();
     barra->setValue(valor + qRound(arribaDespues - arribaAntes));
 }
