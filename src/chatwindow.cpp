@@ -8,6 +8,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -18,6 +20,8 @@
 namespace {
 // A paragraph of the transcript that heads a day's messages holds the day here.
 constexpr int propiedadDia = QTextFormat::UserProperty;
+
+const QString familiaEmoji = QStringLiteral("Noto Color Emoji");
 
 bool esLineaDeDia(const QTextBlock &bloque)
 {
@@ -84,18 +88,20 @@ QString ChatWindow::nombreArchivoChat() const
 // is kept for it.
 void ChatWindow::prepararTranscripcion()
 {
-    const QStringList familias { QApplication::font().family(),
-        QStringLiteral("Noto Color Emoji") };
-    QFont fuente = ui->txtMensaje->font();
-    fuente.setFamilies(familias);
-    ui->txtMensaje->setFont(fuente);
+    // A family list must start with a real family: with an alias such as "Sans Serif" first,
+    // the emoji font would draw all the text.
+    const QString familia = QFontInfo(ui->txtMensaje->font()).family();
+    if (QFontDatabase::hasFamily(familia)) {
+        QFont fuente = ui->txtMensaje->font();
+        fuente.setFamilies({ familia, familiaEmoji });
+        ui->txtMensaje->setFont(fuente);
+    }
 
     QTextDocument *documento = ui->txtChat->document();
     documento->setUndoRedoEnabled(false);
     const QTextCursor cursor = ui->txtChat->textCursor();
     formatoParrafo = cursor.blockFormat();
     formatoTexto = cursor.charFormat();
-    formatoTexto.setFontFamilies(familias);
     formatoDia = formatoParrafo;
     formatoDia.setAlignment(Qt::AlignHCenter);
     formatoTextoDia = formatoTexto;
@@ -171,16 +177,18 @@ void ChatWindow::escribirMensaje(
     const QString remitente = esPropio ? QStringLiteral("Tú") : usuarioChat->nombre();
     QTextCharFormat formato = formatoTexto;
     formato.setForeground(QColor(esPropio ? QStringLiteral("blue") : QStringLiteral("green")));
-    cursor.insertText(u'[' + mostrada.toString(QStringLiteral("hh:mm")) + QStringLiteral("] ")
-            + textoParaTranscripcion(remitente) + QStringLiteral(": "),
-        formato);
-    for (const TramoDeMensaje &tramo : tramosDeMensaje(texto)) {
+    QList<TramoDeMensaje> tramos = tramosDeTexto(u'[' + mostrada.toString(QStringLiteral("hh:mm"))
+        + QStringLiteral("] ") + remitente + QStringLiteral(": "));
+    tramos += tramosDeMensaje(texto);
+    for (const TramoDeMensaje &tramo : std::as_const(tramos)) {
         QTextCharFormat formatoTramo = formato;
         if (tramo.negrita)
             formatoTramo.setFontWeight(QFont::Bold);
         formatoTramo.setFontItalic(tramo.cursiva);
         formatoTramo.setFontUnderline(tramo.subrayado);
         formatoTramo.setFontStrikeOut(tramo.tachado);
+        if (tramo.emoji)
+            formatoTramo.setFontFamilies(QStringList { familiaEmoji });
         cursor.insertText(tramo.texto, formatoTramo);
     }
 }

@@ -74,7 +74,45 @@ QList<Etiqueta> buscarEtiquetas(const QString &texto)
     return encontradas;
 }
 
+// Emoji, and the marks that join and vary them: what the colour emoji font draws.
+bool esEmoji(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF)
+        || (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F
+        || c == 0x200D || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
 } // namespace
+
+QList<TramoDeMensaje> tramosDeTexto(const QString &texto)
+{
+    QList<TramoDeMensaje> tramos;
+    const QString mostrado = textoParaTranscripcion(texto);
+    qsizetype inicio = 0;
+    bool enEmoji = false;
+    for (qsizetype i = 0; i < mostrado.size();) {
+        const char32_t c = mostrado.at(i).isHighSurrogate() && i + 1 < mostrado.size()
+            ? QChar::surrogateToUcs4(mostrado.at(i), mostrado.at(i + 1))
+            : mostrado.at(i).unicode();
+        const bool emoji = esEmoji(c);
+        if (emoji != enEmoji && i > inicio) {
+            TramoDeMensaje tramo;
+            tramo.texto = mostrado.sliced(inicio, i - inicio);
+            tramo.emoji = enEmoji;
+            tramos.append(tramo);
+            inicio = i;
+        }
+        enEmoji = emoji;
+        i += c > 0xFFFF ? 2 : 1;
+    }
+    if (inicio < mostrado.size()) {
+        TramoDeMensaje tramo;
+        tramo.texto = mostrado.sliced(inicio);
+        tramo.emoji = enEmoji;
+        tramos.append(tramo);
+    }
+    return tramos;
+}
 
 QString textoParaTranscripcion(const QString &texto)
 {
@@ -92,19 +130,22 @@ QList<TramoDeMensaje> tramosDeMensaje(const QString &texto)
     QList<TramoDeMensaje> tramos;
     int profundidad[4] = {};
     auto agregar = [&](const QString &trozo) {
-        if (trozo.isEmpty())
-            return;
-        TramoDeMensaje tramo { textoParaTranscripcion(trozo), profundidad[0] > 0,
-            profundidad[1] > 0, profundidad[2] > 0, profundidad[3] > 0 };
-        if (!tramos.isEmpty()) {
-            TramoDeMensaje &anterior = tramos.last();
-            if (anterior.negrita == tramo.negrita && anterior.cursiva == tramo.cursiva
-                && anterior.subrayado == tramo.subrayado && anterior.tachado == tramo.tachado) {
-                anterior.texto += tramo.texto;
-                return;
+        for (TramoDeMensaje tramo : tramosDeTexto(trozo)) {
+            tramo.negrita = profundidad[0] > 0;
+            tramo.cursiva = profundidad[1] > 0;
+            tramo.subrayado = profundidad[2] > 0;
+            tramo.tachado = profundidad[3] > 0;
+            if (!tramos.isEmpty()) {
+                TramoDeMensaje &anterior = tramos.last();
+                if (anterior.negrita == tramo.negrita && anterior.cursiva == tramo.cursiva
+                    && anterior.subrayado == tramo.subrayado && anterior.tachado == tramo.tachado
+                    && anterior.emoji == tramo.emoji) {
+                    anterior.texto += tramo.texto;
+                    continue;
+                }
             }
+            tramos.append(std::move(tramo));
         }
-        tramos.append(std::move(tramo));
     };
     qsizetype posicion = 0;
     for (const Etiqueta &etiqueta : buscarEtiquetas(texto)) {

@@ -18,13 +18,17 @@ struct TramoDeMensaje
     bool cursiva = false;
     bool subrayado = false;
     bool tachado = false;
+    bool emoji = false; // drawn with the colour emoji font
 };
+
+// Plain text as stretches: the runs of emoji apart from the rest, nothing formatted.
+QList<TramoDeMensaje> tramosDeTexto(const QString &texto);
 
 // Text as the transcript shows it, on the paragraph it is written in: every line break a
 // U+2028, and the characters a document reads as frame marks a replacement character.
 QString textoParaTranscripcion(const QString &texto);
 
-// The stretches a message shows. <b>, <strong>, <i>, <em>, <u>, <s>, <strike> and <del>
+// The stretches a message shows, emoji apart as in tramosDeTexto. <b>, <strong>, <i>, <em>, <u>, <s>, <strike> and <del>
 // format the text between a tag and its closing tag, <br> breaks the line; written in
 // either case, and without attributes. Everything else, a tag with attributes, an unknown
 // or unclosed one, a lone "<", an entity, shows exactly as typed.

@@ -7,6 +7,8 @@
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -767,24 +769,32 @@ void TestChatWindow::lineasDeDia()
     QCOMPARE(lineas(chat, esperadas), esperadas);
 }
 
-// The transcript and the field draw emoji from the colour emoji font where the text's font
-// has none.
+// The transcript draws emoji, in messages and names, with the colour emoji font, and the
+// rest of the text with its own; the field falls back to the colour emoji font.
 void TestChatWindow::emojiEnColor()
 {
-    escribirArchivo("chat_aa_dd_bb_cc.txt", "OTRO|2024-03-05T10:00:00|🎉\n");
-    ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat, QStringLiteral("👍"));
-    QVERIFY(texto(chat, "txtMensaje")->font().families().contains("Noto Color Emoji"));
-    QTextBlock bloque = texto(chat, "txtChat")->document()->begin();
-    int vistos = 0;
-    for (; bloque.isValid(); bloque = bloque.next()) {
+    const Usuario conEmoji(
+        QStringLiteral("Ana 🌻"), QStringLiteral("Medicina"), 21, true, QString());
+    ChatWindow primero(&yo, &conEmoji);
+    escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|🎉 fiesta\n");
+    ChatWindow chat(&yo, &conEmoji);
+    escribirYEnviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
+    const QFont fuente = texto(chat, "txtMensaje")->font();
+    if (QFontDatabase::hasFamily(QFontInfo(QFont(fuente.family())).family()))
+        QCOMPARE(fuente.families().value(1), QStringLiteral("Noto Color Emoji"));
+    QStringList enColor, enTexto;
+    for (QTextBlock bloque = texto(chat, "txtChat")->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
         for (auto it = bloque.begin(); !it.atEnd(); ++it) {
-            QVERIFY(it.fragment().charFormat().fontFamilies().toStringList().contains(
-                "Noto Color Emoji"));
-            ++vistos;
+            const QStringList familias = it.fragment().charFormat().fontFamilies().toStringList();
+            (familias == QStringList { "Noto Color Emoji" } ? enColor : enTexto)
+                << it.fragment().text().trimmed();
         }
     }
-    QVERIFY(vistos >= 3);
+    QCOMPARE(enColor, (QStringList { "🌻", "🎉", "👍🏽", "❤️" }));
+    for (const QString &trozo : std::as_const(enTexto))
+        QVERIFY2(!trozo.contains(QStringLiteral("👍")) && !trozo.contains(QStringLiteral("🎉")),
+            qPrintable(trozo));
 }
 
 QTEST_MAIN(TestChatWindow)

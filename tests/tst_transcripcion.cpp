@@ -4,7 +4,7 @@
 #include <QtTest>
 
 namespace {
-// The stretches written out: formatted ones as "[biust:text]", with a letter for each
+// The stretches written out: formatted ones as "[biuse:text]", with a letter for each
 // format they have, the others as their text. Line breaks show as "¶".
 QString describir(const QList<TramoDeMensaje> &tramos)
 {
@@ -21,6 +21,8 @@ QString describir(const QList<TramoDeMensaje> &tramos)
             formatos += u'u';
         if (tramo.tachado)
             formatos += u's';
+        if (tramo.emoji)
+            formatos += u'e';
         descripcion += formatos.isEmpty() ? texto : u'[' + formatos + u':' + texto + u']';
     }
     return descripcion;
@@ -98,6 +100,9 @@ void TestTranscripcion::tramos_data()
     QTest::newRow("frame marks") << QString::fromUtf8("a\uFDD0b\uFDD1c") << "a\uFFFDb\uFFFDc";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("emoji apart") << "hola 👍🏽 y ❤️ 🇪🇸"
+                                 << "hola [e:👍🏽] y [e:❤️] [e:🇪🇸]";
+    QTest::newRow("emoji in bold") << "<b>a👩‍💻</b>" << "[b:a][be:👩‍💻]";
     QTest::newRow("only tags") << "<b></b>"
                                << "";
 }
