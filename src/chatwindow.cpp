@@ -108,6 +108,18 @@ void ChatWindow::prepararTranscripcion()
     formatoTextoDia.setForeground(QColor(QStringLiteral("gray")));
     // A long word breaks where the line ends instead of making one endless line.
     ui->txtChat->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    // The field cannot hold invisible break points: a long text without a space (pasted,
+    // for instance) breaks its lines anywhere instead, which costs no more than its length.
+    // Told before the field lays the text out.
+    connect(ui->txtMensaje->document(), &QTextDocument::contentsChange, this, [this] {
+        QTextDocument *campo = ui->txtMensaje->document();
+        const bool sinCortes = campo->characterCount() > tramoSinCortes * 2
+            && tramoSinEspaciosMasLargo(campo->toRawText()) > tramoSinCortes * 2;
+        const auto modo = sinCortes ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
+        if (ui->txtMensaje->wordWrapMode() != modo)
+            ui->txtMensaje->setWordWrapMode(modo);
+    });
 }
 
 bool ChatWindow::quedanMensajesAnteriores() const
@@ -120,10 +132,10 @@ bool ChatWindow::quedanMensajesAnteriores() const
 void ChatWindow::cargarHistorial()
 {
     archivoHistorial.setFileName(archivoChat);
-    if (!archivoHistorial.open(QIODevice::ReadOnly))
-        return;
-    historial = std::make_unique<LectorDesdeElFinal>(&archivoHistorial);
-    insertarMensajes(historial->anteriores(mensajesPorPagina), false);
+    if (archivoHistorial.open(QIODevice::ReadOnly)) {
+        historial = std::make_unique<LectorDesdeElFinal>(&archivoHistorial);
+        insertarMensajes(historial->anteriores(mensajesPorPagina), false);
+    }
 
     // The view stays at the end while the window is laid out and shown, until the user
     // scrolls away from it.

@@ -122,7 +122,34 @@ QString textoParaTranscripcion(const QString &texto)
         mostrado.replace(QChar(salto), QChar::LineSeparator);
     for (const char16_t marca : { u'\uFDD0', u'\uFDD1' })
         mostrado.replace(QChar(marca), QChar::ReplacementCharacter);
-    return mostrado;
+    if (tramoSinEspaciosMasLargo(mostrado) <= tramoSinCortes)
+        return mostrado;
+    QString conCortes;
+    conCortes.reserve(mostrado.size() + mostrado.size() / tramoSinCortes);
+    qsizetype seguidos = 0;
+    for (qsizetype i = 0; i < mostrado.size(); ++i) {
+        const QChar c = mostrado.at(i);
+        // Never inside a surrogate pair, nor before a mark that joins or varies what precedes.
+        if (seguidos >= tramoSinCortes && !c.isLowSurrogate() && !c.isMark() && c != u'\u200D'
+            && c != u'\uFE0F' && (i == 0 || mostrado.at(i - 1) != u'\u200D')) {
+            conCortes += QChar(0x200B);
+            seguidos = 0;
+        }
+        conCortes += c;
+        seguidos = c.isSpace() ? 0 : seguidos + 1;
+    }
+    return conCortes;
+}
+
+qsizetype tramoSinEspaciosMasLargo(QStringView texto)
+{
+    qsizetype masLargo = 0;
+    qsizetype seguidos = 0;
+    for (const QChar c : texto) {
+        seguidos = c.isSpace() ? 0 : seguidos + 1;
+        masLargo = qMax(masLargo, seguidos);
+    }
+    return masLargo;
 }
 
 QList<TramoDeMensaje> tramosDeMensaje(const QString &texto)

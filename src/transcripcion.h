@@ -25,13 +25,19 @@ struct TramoDeMensaje
 QList<TramoDeMensaje> tramosDeTexto(const QString &texto);
 
 // Text as the transcript shows it, on the paragraph it is written in: every line break a
-// U+2028, and the characters a document reads as frame marks a replacement character.
+// U+2028, the characters a document reads as frame marks a replacement character, and an
+// invisible break point (U+200B) after every `tramoSinCortes` characters without a space,
+// since laying out a line with no place to break costs the square of its length.
+constexpr qsizetype tramoSinCortes = 64;
 QString textoParaTranscripcion(const QString &texto);
 
-// The stretches a message shows, emoji apart as in tramosDeTexto. <b>, <strong>, <i>, <em>, <u>, <s>, <strike> and <del>
-// format the text between a tag and its closing tag, <br> breaks the line; written in
-// either case, and without attributes. Everything else, a tag with attributes, an unknown
-// or unclosed one, a lone "<", an entity, shows exactly as typed.
+// The longest run of characters without a space in the text.
+qsizetype tramoSinEspaciosMasLargo(QStringView texto);
+
+// The stretches a message shows, emoji apart as in tramosDeTexto. <b>, <strong>, <i>, <em>, <u>,
+// <s>, <strike> and <del> format the text between a tag and its closing tag, <br> breaks the line;
+// written in either case, and without attributes. Everything else, a tag with attributes, an
+// unknown or unclosed one, a lone "<", an entity, shows exactly as typed.
 QList<TramoDeMensaje> tramosDeMensaje(const QString &texto);
 
 // The line that heads a day's messages: "Hoy", "Ayer", or the date written out in

@@ -44,6 +44,8 @@ QStringList lineas(const QWidget &ventana, const QStringList &esperadas = {})
 {
     QString plano = texto(ventana, "txtChat")->toPlainText();
     plano.replace(QChar::LineSeparator, u'\n');
+    // The invisible break points in long words are not part of what it reads.
+    plano.remove(QChar(0x200B));
     QStringList lista = plano.split(u'\n');
     const QTime ahora = QTime::currentTime();
     const QStringList horas { "[" + ahora.toString("hh:mm") + "]",

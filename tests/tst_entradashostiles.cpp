@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
 const QString sinColumnas = QStringLiteral(" no tiene ninguna línea con las seis columnas "
@@ -84,6 +86,7 @@ QString ultimoParrafo(const QWidget &chat)
         bloque = bloque.previous();
     QString texto = bloque.text();
     texto.replace(QChar::LineSeparator, u'\n');
+    texto.remove(QChar(0x200B));
     return texto;
 }
 
@@ -131,6 +134,10 @@ private slots:
     void conversacionQueNoSeGuarda();
     void dosVentanasPorTurnos();
     void nombreConNul();
+    void mensajeLargoSinCortes_data();
+    void mensajeLargoSinCortes();
+    void nombreEnElChat_data();
+    void nombreEnElChat();
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
@@ -492,6 +499,107 @@ void TestEntradasHostiles::nombreConNul()
     QVERIFY(modales.cajas.isEmpty());
     QCOMPARE(chat.archivo(), QStringLiteral("chat_aa_dd_bb_cc.txt"));
     QCOMPARE(textosDe(leerConversacion(leerArchivo(chat.archivo()))), QStringList { "hola" });
+}
+
+void TestEntradasHostiles::mensajeLargoSinCortes_data()
+{
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("300 KB of one letter") << QString(300 * 1024, u'x');
+    QTest::newRow("1 MB of one letter") << QString(1024 * 1024, u'x');
+    QTest::newRow("1 MB of less-than signs") << QString(1024 * 1024, u'<');
+    QTest::newRow("1 MB of unclosed tags") << QStringLiteral("<b>").repeated(350 * 1024);
+}
+
+// A long message without a place to break a line is sent, shown in view and replayed whole:
+// the transcript breaks its lines anywhere.
+void TestEntradasHostiles::mensajeLargoSinCortes()
+{
+    QFETCH(QString, mensaje);
+    {
+        ChatWindow chat(&yo, &ana);
+        chat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat));
+        enviar(chat, mensaje);
+        chat.grab();
+        QCOMPARE(
+            ultimoParrafo(chat).size(), mensaje.size() + QStringLiteral("[hh:mm] Tú: ").size());
+        QVERIFY(ultimoParrafo(chat).endsWith(mensaje));
+        QTRY_VERIFY(ultimoALaVista(chat));
+        QVERIFY(transcripcion(chat)->horizontalScrollBar()->maximum() == 0);
+        chat.close();
+    }
+    QCOMPARE(
+        textosDe(leerConversacion(leerArchivo("chat_aa_dd_bb_cc.txt"))), QStringList { mensaje });
+
+    ChatWindow otraVez(&yo, &ana);
+    otraVez.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&otraVez));
+    otraVez.grab();
+    QVERIFY(ultimoParrafo(otraVez).endsWith(mensaje));
+    QTRY_VERIFY(ultimoALaVista(otraVez));
+    otraVez.close();
+}
+
+void TestEntradasHostiles::nombreEnElChat_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("carrera");
+    QTest::newRow("image of a local file") << "<img src=\"/etc/passwd\">Ana"
+                                           << "Medicina";
+    QTest::newRow("endless device as image") << "<img src=/dev/zero>"
+                                             << "<img src='/dev/zero'>";
+    QTest::newRow("FIFO as image") << "<img src=\"tuberia\">"
+                                   << "<img src=\"tuberia\">";
+    QTest::newRow("link") << "<a href=\"file:///etc/passwd\">Ana</a>"
+                          << "<a href=https://ejemplo.org>Medicina</a>";
+    QTest::newRow("25 nested tables") << QStringLiteral("<table><tr><td>").repeated(25) + "Ana"
+                                      << QStringLiteral("<table><tr><td>").repeated(25);
+    QTest::newRow("5,000 nested tables")
+        << QStringLiteral("<table><tr><td>").repeated(5000) << "Medicina";
+    QTest::newRow("bold and entities") << "<b>Ana</b> &amp; Eva"
+                                       << "<i>Medicina</i> &lt;";
+    QTest::newRow("style sheet") << "<style>*{background:url(/dev/zero)}</style>Ana"
+                                 << "Medicina";
+}
+
+// Names and degrees in the chat's header, title and transcript are plain text: shown as
+// they are written, and nothing in them is opened or laid out as markup.
+void TestEntradasHostiles::nombreEnElChat()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, carrera);
+    if (nombre.contains("tuberia") && mkfifo("tuberia", 0600) != 0)
+        QSKIP("no FIFO here");
+    const Usuario otra(nombre, carrera, 21, true, QString());
+    ChatWindow primero(&yo, &otra);
+    escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|hola\n");
+
+    ChatWindow chat(&yo, &otra);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    chat.agregarMensaje(QStringLiteral("y esto"), false, QDateTime::currentDateTime());
+    chat.grab();
+    QCOMPARE(chat.windowTitle(), "Chat con " + nombre);
+    QCOMPARE(etiqueta(chat, "labelNombre")->text(), "Chat con: " + nombre);
+    QCOMPARE(etiqueta(chat, "labelCarrera")->text(), "Carrera: " + carrera);
+    for (const char *cabecera : { "labelNombre", "labelCarrera" })
+        QCOMPARE(etiqueta(chat, cabecera)->textFormat(), Qt::PlainText);
+    QStringList remitentes;
+    for (QTextBlock bloque = transcripcion(chat)->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
+        if (bloque.text().startsWith(u'['))
+            remitentes
+                << bloque.text().remove(QChar(0x200B)).mid(8).section(QStringLiteral(": "), 0, -2);
+        for (auto it = bloque.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+    }
+    // A name too long for a file name leaves no conversation to replay here.
+    if (QFile::exists(chat.archivo()))
+        QCOMPARE(remitentes, (QStringList { nombre, nombre }));
+    else
+        QCOMPARE(remitentes, QStringList { nombre });
+    QVERIFY(transcripcion(chat)->document()->rootFrame()->childFrames().isEmpty());
+    chat.close();
 }
 
 QTEST_MAIN(TestEntradasHostiles)

@@ -36,6 +36,8 @@ class TestTranscripcion : public QObject
 private slots:
     void tramos_data();
     void tramos();
+    void cortes_data();
+    void cortes();
     void dia_data();
     void dia();
 };
@@ -102,7 +104,8 @@ void TestTranscripcion::tramos_data()
                            << "";
     QTest::newRow("emoji apart") << "hola 👍🏽 y ❤️ 🇪🇸"
                                  << "hola [e:👍🏽] y [e:❤️] [e:🇪🇸]";
-    QTest::newRow("emoji in bold") << "<b>a👩‍💻</b>" << "[b:a][be:👩‍💻]";
+    QTest::newRow("emoji in bold") << "<b>a👩‍💻</b>"
+                                   << "[b:a][be:👩‍💻]";
     QTest::newRow("only tags") << "<b></b>"
                                << "";
 }
@@ -112,6 +115,40 @@ void TestTranscripcion::tramos()
     QFETCH(QString, texto);
     QFETCH(QString, mostrado);
     QCOMPARE(describir(tramosDeMensaje(texto)), mostrado);
+}
+
+void TestTranscripcion::cortes_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<qsizetype>>("cortes"); // where a break point goes, in the text
+    const qsizetype n = tramoSinCortes;
+    QTest::newRow("short words") << QString("palabra ").repeated(100) << QList<qsizetype> {};
+    QTest::newRow("a word just short enough") << QString(n, u'x') << QList<qsizetype> {};
+    QTest::newRow("a long word") << QString(3 * n + 1, u'x')
+                                 << QList<qsizetype> { n, 2 * n, 3 * n };
+    QTest::newRow("a space starts the count again")
+        << QString(n - 1, u'x') + u' ' + QString(n + 1, u'y') << QList<qsizetype> { 2 * n };
+    // Surrogate pairs, joiners and variation selectors stay with what they join.
+    QTest::newRow("emoji") << QString(n - 1, u'x') + QStringLiteral("👩‍💻❤️")
+            + QString(n, u'z')
+                           << QList<qsizetype> { n + 4, 2 * n + 4 };
+}
+
+// Where the transcript may break a long word: every so many characters without a space.
+void TestTranscripcion::cortes()
+{
+    QFETCH(QString, texto);
+    QFETCH(QList<qsizetype>, cortes);
+    const QString mostrado = textoParaTranscripcion(texto);
+    QCOMPARE(QString(mostrado).remove(QChar(0x200B)), texto);
+    QList<qsizetype> encontrados;
+    for (qsizetype i = 0, enTexto = 0; i < mostrado.size(); ++i) {
+        if (mostrado.at(i) == QChar(0x200B))
+            encontrados << enTexto;
+        else
+            ++enTexto;
+    }
+    QCOMPARE(encontrados, cortes);
 }
 
 void TestTranscripcion::dia_data()
