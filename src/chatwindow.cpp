@@ -8,11 +8,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -33,6 +32,23 @@ QDate diaDe(const QDateTime &hora)
     return hora.isValid() ? hora.date() : QDate();
 }
 }
+
+// Emoji typed in the message field are drawn with the colour emoji font; the text the
+// field holds does not change.
+class ResaltadorDeEmoji : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &texto) override
+    {
+        QTextCharFormat formato;
+        formato.setFontFamilies(QStringList { familiaEmoji });
+        for (const auto &[inicio, largo] : tramosDeEmoji(texto))
+            setFormat(int(inicio), int(largo), formato);
+    }
+};
 
 ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent)
     : QDialog(parent)
@@ -88,14 +104,7 @@ QString ChatWindow::nombreArchivoChat() const
 // is kept for it.
 void ChatWindow::prepararTranscripcion()
 {
-    // A family list must start with a real family: with an alias such as "Sans Serif" first,
-    // the emoji font would draw all the text.
-    const QString familia = QFontInfo(ui->txtMensaje->font()).family();
-    if (QFontDatabase::hasFamily(familia)) {
-        QFont fuente = ui->txtMensaje->font();
-        fuente.setFamilies({ familia, familiaEmoji });
-        ui->txtMensaje->setFont(fuente);
-    }
+    new ResaltadorDeEmoji(ui->txtMensaje->document());
 
     QTextDocument *documento = ui->txtChat->document();
     documento->setUndoRedoEnabled(false);

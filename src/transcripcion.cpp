@@ -84,33 +84,47 @@ bool esEmoji(char32_t c)
 
 } // namespace
 
+QList<std::pair<qsizetype, qsizetype>> tramosDeEmoji(QStringView texto)
+{
+    QList<std::pair<qsizetype, qsizetype>> tramos;
+    qsizetype inicio = -1;
+    for (qsizetype i = 0; i < texto.size();) {
+        const bool par = texto.at(i).isHighSurrogate() && i + 1 < texto.size()
+            && texto.at(i + 1).isLowSurrogate();
+        const char32_t c
+            = par ? QChar::surrogateToUcs4(texto.at(i), texto.at(i + 1)) : texto.at(i).unicode();
+        if (esEmoji(c) && inicio < 0) {
+            inicio = i;
+        } else if (!esEmoji(c) && inicio >= 0) {
+            tramos.append({ inicio, i - inicio });
+            inicio = -1;
+        }
+        i += par ? 2 : 1;
+    }
+    if (inicio >= 0)
+        tramos.append({ inicio, texto.size() - inicio });
+    return tramos;
+}
+
 QList<TramoDeMensaje> tramosDeTexto(const QString &texto)
 {
     QList<TramoDeMensaje> tramos;
     const QString mostrado = textoParaTranscripcion(texto);
-    qsizetype inicio = 0;
-    bool enEmoji = false;
-    for (qsizetype i = 0; i < mostrado.size();) {
-        const char32_t c = mostrado.at(i).isHighSurrogate() && i + 1 < mostrado.size()
-            ? QChar::surrogateToUcs4(mostrado.at(i), mostrado.at(i + 1))
-            : mostrado.at(i).unicode();
-        const bool emoji = esEmoji(c);
-        if (emoji != enEmoji && i > inicio) {
+    qsizetype posicion = 0;
+    auto agregar = [&](qsizetype hasta, bool emoji) {
+        if (hasta > posicion) {
             TramoDeMensaje tramo;
-            tramo.texto = mostrado.sliced(inicio, i - inicio);
-            tramo.emoji = enEmoji;
+            tramo.texto = mostrado.sliced(posicion, hasta - posicion);
+            tramo.emoji = emoji;
             tramos.append(tramo);
-            inicio = i;
         }
-        enEmoji = emoji;
-        i += c > 0xFFFF ? 2 : 1;
+        posicion = hasta;
+    };
+    for (const auto &[inicio, largo] : tramosDeEmoji(mostrado)) {
+        agregar(inicio, false);
+        agregar(inicio + largo, true);
     }
-    if (inicio < mostrado.size()) {
-        TramoDeMensaje tramo;
-        tramo.texto = mostrado.sliced(inicio);
-        tramo.emoji = enEmoji;
-        tramos.append(tramo);
-    }
+    agregar(mostrado.size(), false);
     return tramos;
 }
 

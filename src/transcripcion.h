@@ -5,6 +5,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <utility>
 
 // How a message reads in the chat's transcript: plain text, with a short list of
 // formatting tags that render. Nothing else a message holds is markup.
@@ -20,6 +23,9 @@ struct TramoDeMensaje
     bool tachado = false;
     bool emoji = false; // drawn with the colour emoji font
 };
+
+// Where the runs of emoji are in the text: start and length of each, in order.
+QList<std::pair<qsizetype, qsizetype>> tramosDeEmoji(QStringView texto);
 
 // Plain text as stretches: the runs of emoji apart from the rest, nothing formatted.
 QList<TramoDeMensaje> tramosDeTexto(const QString &texto);

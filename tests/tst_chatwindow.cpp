@@ -7,8 +7,6 @@
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -772,7 +771,7 @@ void TestChatWindow::lineasDeDia()
 }
 
 // The transcript draws emoji, in messages and names, with the colour emoji font, and the
-// rest of the text with its own; the field falls back to the colour emoji font.
+// rest of the text with its own; so does the field, as the user types.
 void TestChatWindow::emojiEnColor()
 {
     const Usuario conEmoji(
@@ -781,9 +780,16 @@ void TestChatWindow::emojiEnColor()
     escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|🎉 fiesta\n");
     ChatWindow chat(&yo, &conEmoji);
     escribirYEnviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
-    const QFont fuente = texto(chat, "txtMensaje")->font();
-    if (QFontDatabase::hasFamily(QFontInfo(QFont(fuente.family())).family()))
-        QCOMPARE(fuente.families().value(1), QStringLiteral("Noto Color Emoji"));
+    QTextEdit *campo = texto(chat, "txtMensaje");
+    campo->insertPlainText(QStringLiteral("sí 🎈 y 🦊"));
+    QStringList enColorEnElCampo;
+    const QTextBlock escrito = campo->document()->firstBlock();
+    for (const QTextLayout::FormatRange &rango : escrito.layout()->formats()) {
+        if (rango.format.fontFamilies().toStringList() == QStringList { "Noto Color Emoji" })
+            enColorEnElCampo << escrito.text().mid(rango.start, rango.length);
+    }
+    QCOMPARE(enColorEnElCampo, (QStringList { "🎈", "🦊" }));
+    QCOMPARE(campo->toPlainText(), QStringLiteral("sí 🎈 y 🦊"));
     QStringList enColor, enTexto;
     for (QTextBlock bloque = texto(chat, "txtChat")->document()->begin(); bloque.isValid();
          bloque = bloque.next()) {
