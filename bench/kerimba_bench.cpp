@@ -10,16 +10,22 @@
 #include "perfilcsv.h"
 #include "usuario.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -44,7 +50,8 @@
 namespace {
 
 constexpr int fotosDeCamara = 100;
-const QList<int> largosDeChat { 1000, 10000, 100000 };
+constexpr int mensajesDeChatLargo = 1000000;
+constexpr int mensajesMostradosAntes = 100000;
 
 // A clock that every process on the machine reads alike, so that a child's first paint can
 // be set against the moment its parent started it.
@@ -163,15 +170,18 @@ void prepararDatos(const QDir &dir)
     const QByteArray filasMuestra = muestra.readAll();
     escribir(dir.filePath("muestra.csv"), filasMuestra);
     escribir(dir.filePath("muestra_sin_fotos.csv"), sinFotos(filasMuestra));
+}
 
-    for (int largo : largosDeChat) {
-        QByteArray conversacion;
-        for (int i = 0; i < largo; ++i) {
-            conversacion += (i % 3 ? "YO" : "OTRO") + QByteArray("|2024-03-05T09:07:41|")
-                + "Mensaje número " + QByteArray::number(i) + ", que dice algo corriente\n";
-        }
-        escribir(dir.filePath(QStringLiteral("chat%1.txt").arg(largo)), conversacion);
+// A conversation of a million messages, and an empty one: the floor of opening a chat.
+void prepararChats(const QDir &dir)
+{
+    QByteArray conversacion;
+    for (int i = 0; i < mensajesDeChatLargo; ++i) {
+        conversacion += (i % 3 ? "YO" : "OTRO") + QByteArray("|2024-03-05T09:07:41|")
+            + "Mensaje número " + QByteArray::number(i) + ", que dice algo corriente\n";
     }
+    escribir(dir.filePath(QStringLiteral("chat_largo.txt")), conversacion);
+    escribir(dir.filePath(QStringLiteral("chat_vacio.txt")), QByteArray());
 }
 
 // Every photo path of a profile file, in row order.
@@ -273,33 +283,113 @@ int pasoDeTarjeta(QApplication &app, const QString &perfiles, bool ingenuo)
     return app.exec();
 }
 
+// The two students of the chat scenarios, and a working folder holding their conversation
+// file with the given file's bytes, or none.
+struct ParDeChat
+{
+    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
+    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    QTemporaryDir trabajo;
+
+    explicit ParDeChat(const QString &conversacion)
+    {
+        QDir::setCurrent(trabajo.path());
+        if (!conversacion.isEmpty())
+            QFile::copy(conversacion, nombreArchivoChat(yo.nombre(), ana.nombre()));
+    }
+};
+
+// The naive way to open a chat: the whole file read and split into its messages, the last
+// page shown.
+void mostrarUltimaPaginaIngenua(ChatWindow &chat, const QString &conversacion)
+{
+    QFile archivo(conversacion);
+    archivo.open(QIODevice::ReadOnly);
+    const QList<MensajeGuardado> mensajes = leerConversacion(archivo.readAll());
+    for (qsizetype i = qMax(qsizetype(0), mensajes.size() - ChatWindow::mensajesPorPagina);
+         i < mensajes.size(); ++i)
+        chat.agregarMensaje(mensajes.at(i).texto, mensajes.at(i).esPropio, mensajes.at(i).hora);
+}
+
 // Opening a chat on a conversation file, from making the window to its first paint: ours,
-// or the naive replay with one append per message.
+// or the naive way.
 int abrirChat(QApplication &app, const QString &conversacion, bool ingenuo)
 {
-    QFile origen(conversacion);
-    origen.open(QIODevice::ReadOnly);
-    const QByteArray contenido = origen.readAll();
-    const Usuario yo(QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString());
-    const Usuario ana(QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString());
-    QTemporaryDir trabajo;
-    QDir::setCurrent(trabajo.path());
-    if (!ingenuo)
-        escribir(nombreArchivoChat(yo.nombre(), ana.nombre()), contenido);
-
+    ParDeChat par(ingenuo ? QString() : conversacion);
     const double inicio = ahoraMs();
-    ChatWindow chat(&yo, &ana);
-    if (ingenuo) {
-        QFile archivo(conversacion);
-        archivo.open(QIODevice::ReadOnly);
-        for (const MensajeGuardado &mensaje : leerConversacion(archivo.readAll()))
-            chat.agregarMensaje(mensaje.texto, mensaje.esPropio, mensaje.hora);
-    }
+    ChatWindow chat(&par.yo, &par.ana);
+    if (ingenuo)
+        mostrarUltimaPaginaIngenua(chat, conversacion);
     alPrimerPintado(&chat, [&] {
         informar(0, ahoraMs() - inicio);
         app.quit();
     });
     chat.show();
+    return app.exec();
+}
+
+// One older page with `mostrados` messages already in the transcript, from the scroll to
+// the top to the repainted view, the median of a few pages: ours, or the naive way (the
+// whole file split at opening, and the whole document measured to keep the view in place).
+int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados, bool ingenuo)
+{
+    ParDeChat par(ingenuo ? QString() : conversacion);
+    ChatWindow chat(&par.yo, &par.ana);
+    auto *transcripcion = chat.findChild<QTextEdit *>(QStringLiteral("txtChat"));
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    chat.show();
+    QList<MensajeGuardado> mensajes;
+    qsizetype primeroMostrado = 0;
+    std::function<void()> paginaIngenua;
+    if (ingenuo) {
+        QFile archivo(conversacion);
+        archivo.open(QIODevice::ReadOnly);
+        mensajes = leerConversacion(archivo.readAll());
+        primeroMostrado = mensajes.size() - mostrados;
+        for (qsizetype i = primeroMostrado; i < mensajes.size(); ++i)
+            chat.agregarMensaje(mensajes.at(i).texto, mensajes.at(i).esPropio, mensajes.at(i).hora);
+        paginaIngenua = [&] {
+            QTextDocument *documento = transcripcion->document();
+            const int valor = barra->value();
+            const qreal altoAntes = documento->documentLayout()->documentSize().height();
+            QTextCursor cursor(documento);
+            cursor.beginEditBlock();
+            const qsizetype desde = primeroMostrado - ChatWindow::mensajesPorPagina;
+            for (qsizetype i = desde; i < primeroMostrado; ++i) {
+                cursor.insertText(
+                    QStringLiteral("[09:07] %1: %2")
+                        .arg(mensajes.at(i).esPropio ? "Tú" : "Aa Dd", mensajes.at(i).texto));
+                cursor.insertBlock();
+            }
+            cursor.endEditBlock();
+            primeroMostrado = desde;
+            const qreal altoDespues = documento->documentLayout()->documentSize().height();
+            barra->setValue(valor + qRound(altoDespues - altoAntes));
+        };
+    } else {
+        while (transcripcion->document()->blockCount() < mostrados) {
+            barra->setValue(barra->minimum());
+            QCoreApplication::processEvents();
+        }
+    }
+    QTimer::singleShot(0, &chat, [&] {
+        QList<double> paginas;
+        QElapsedTimer reloj;
+        for (int i = 0; i < 7; ++i) {
+            barra->setValue(barra->maximum() / 2);
+            QCoreApplication::processEvents();
+            reloj.start();
+            if (ingenuo)
+                paginaIngenua();
+            else
+                barra->setValue(barra->minimum());
+            transcripcion->viewport()->repaint();
+            paginas << reloj.nsecsElapsed() / 1e6;
+        }
+        std::sort(paginas.begin(), paginas.end());
+        informar(0, paginas.at(paginas.size() / 2));
+        app.quit();
+    });
     return app.exec();
 }
 
@@ -337,6 +427,9 @@ int hijo(QApplication &app, const QStringList &argumentos)
         return pasoDeTarjeta(app, argumentos.value(1), escenario == u"paso-ingenuo");
     if (escenario == u"chat" || escenario == u"chat-ingenuo")
         return abrirChat(app, argumentos.value(1), escenario == u"chat-ingenuo");
+    if (escenario == u"pagina" || escenario == u"pagina-ingenua")
+        return paginaAnterior(
+            app, argumentos.value(1), argumentos.value(2).toInt(), escenario == u"pagina-ingenua");
     qFatal("unknown scenario %s", qPrintable(escenario));
 }
 
@@ -389,6 +482,34 @@ Medida medir(const QStringList &argumentos, int veces, bool desdeElInicio)
 QString cifra(double valor, const char *unidad)
 {
     return QString::number(valor, 'f', valor < 10 ? 2 : 1) + QLatin1String(unidad);
+}
+
+// Opening a chat of a million messages (time, and memory beyond that of a chat of an empty
+// file) and an older page with many messages shown.
+template <typename Fila, typename Razon>
+void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razon)
+{
+    prepararChats(dir);
+    const QString largo = dir.filePath(QStringLiteral("chat_largo.txt"));
+    const Medida vacio = medir(
+        { QStringLiteral("chat"), dir.filePath(QStringLiteral("chat_vacio.txt")) }, veces, false);
+    const Medida chat = medir({ QStringLiteral("chat"), largo }, veces, false);
+    const Medida chatIngenuo = medir({ QStringLiteral("chat-ingenuo"), largo }, veces, false);
+    const QString mensajes = QLocale(QLocale::English).toString(mensajesDeChatLargo);
+    fila(QStringLiteral("chat of %1 messages, first paint").arg(mensajes), cifra(chat.ms, " ms"),
+        cifra(chatIngenuo.ms, " ms"), razon(chatIngenuo.ms, chat.ms));
+    const double extra = qMax(0.01, chat.mib - vacio.mib);
+    const double extraIngenuo = qMax(0.01, chatIngenuo.mib - vacio.mib);
+    fila(QStringLiteral("  the same, memory beyond an empty chat"), cifra(extra, " MiB"),
+        cifra(extraIngenuo, " MiB"), razon(extraIngenuo, extra));
+    const QStringList pagina { largo, QString::number(mensajesMostradosAntes) };
+    const Medida anterior = medir(QStringList { QStringLiteral("pagina") } + pagina, veces, false);
+    const Medida anteriorIngenua
+        = medir(QStringList { QStringLiteral("pagina-ingenua") } + pagina, veces, false);
+    fila(QStringLiteral("older page, %1 shown")
+             .arg(QLocale(QLocale::English).toString(mensajesMostradosAntes)),
+        cifra(anterior.ms, " ms"), cifra(anteriorIngenua.ms, " ms"),
+        razon(anteriorIngenua.ms, anterior.ms));
 }
 
 int padre(int veces)
@@ -447,13 +568,7 @@ int padre(int veces)
     fila(QStringLiteral("card step, camera photo"), cifra(paso.ms, " ms"),
         cifra(pasoIngenuo.ms, " ms"), veces_(pasoIngenuo.ms, paso.ms));
 
-    for (int largo : largosDeChat) {
-        const QString archivo = dir.filePath(QStringLiteral("chat%1.txt").arg(largo));
-        const Medida chat = medir({ QStringLiteral("chat"), archivo }, veces, false);
-        const Medida chatIngenuo = medir({ QStringLiteral("chat-ingenuo"), archivo }, veces, false);
-        fila(QStringLiteral("chat of %1 messages, first paint").arg(largo), cifra(chat.ms, " ms"),
-            cifra(chatIngenuo.ms, " ms"), veces_(chatIngenuo.ms, chat.ms));
-    }
+    filasDeChat(QDir(dir.path()), veces, fila, veces_);
     return 0;
 }
 }

@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QDateTime ayer = QDateTime(QDate::currentDate().addDays(-1), QTime(21, 4));
         archivo.write(
-            lineaConversacion(false, ayer, "¡Hola! Vi que también te gusta el debate").toUtf8());
+            lineaConversacion(false, ayer, "¡Hola! Vi que también te gusta el debate 🎤").toUtf8());
         archivo.write(lineaConversacion(true, ayer.addSecs(120), "¡Sí! ¿Vienes al club del jueves?")
                           .toUtf8());
         archivo.write(
@@ -123,7 +123,8 @@ int main(int argc, char *argv[])
     if (!chat)
         return 1;
     chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje"))
-        ->setPlainText(QStringLiteral("¿Quedamos a las seis en la biblioteca?"));
+        ->setPlainText(QStringLiteral("Gracias por los apuntes <3 ¿Quedamos a las seis en la "
+                                      "<b>biblioteca</b>? 📚"));
     chat->findChild<QPushButton *>(QStringLiteral("btnEnviar"))->click();
     chat->close();
     esperar(200);
@@ -132,7 +133,6 @@ int main(int argc, char *argv[])
     chat = elegirMatch(false);
     if (!chat)
         return 1;
-    chat->move(ventana.frameGeometry().right() + 10, 0);
     esperar(500);
     capturar(QStringLiteral("chat.png"), { chat });
     return 0;

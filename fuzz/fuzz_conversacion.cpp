@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The conversation file reader: bytes in, messages out. The same bytes also give a file
+// The conversation file reader: bytes in, messages out. Read from its end a page at a time,
+// the file must give exactly what reading it whole gives. The same bytes also give a file
 // that a message is appended to by the program's own append rule, on a file in memory
 // that may refuse to be read or run out of room anywhere: a failed append leaves the file
 // as it was; after one that worked, what the file held reads as before, followed by the
@@ -7,6 +8,8 @@
 #include "archivochat.h"
 #include "comprobar.h"
 #include "conversacion.h"
+
+#include <QBuffer>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,21 +21,6 @@ namespace {
 bool mismosMensajes(const MensajeGuardado &a, const MensajeGuardado &b)
 {
     return a.esPropio == b.esPropio && a.hora == b.hora && a.texto == b.texto;
-}
-
-// A text reads back whole unless one of its lines after the first looks like a message
-// line of its own (two "|"), or a line of it ends in CR, which the reader takes for part
-// of a CR LF line end.
-bool vuelveEntero(const QString &texto)
-{
-    const QStringList lineas = texto.split(u'\n');
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        if (lineas[i].endsWith(u'\r'))
-            return false;
-        if (i > 0 && lineas[i].count(u'|') >= 2)
-            return false;
-    }
-    return true;
 }
 
 class ArchivoEnMemoria : public ArchivoAbierto
@@ -78,6 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     const QList<MensajeGuardado> mensajes = leerConversacion(entero);
     comprobar(mensajes.size() <= entero.count('\n') + 1, "no more messages than lines");
 
+    QByteArray copia = entero;
+    QBuffer dispositivo(&copia);
+    dispositivo.open(QIODevice::ReadOnly);
+    LectorDesdeElFinal lector(&dispositivo);
+    const qsizetype pagina = qsizetype(tamano % 7) + 1;
+    QList<MensajeGuardado> desdeElFinal;
+    while (!lector.alPrincipio()) {
+        const QList<MensajeGuardado> leidos = lector.anteriores(pagina);
+        comprobar(!leidos.isEmpty() && leidos.size() <= pagina, "a page holds what is asked");
+        desdeElFinal = leidos + desdeElFinal;
+    }
+    comprobar(desdeElFinal.size() == mensajes.size(), "as many messages from the end");
+    for (qsizetype i = 0; i < mensajes.size(); ++i)
+        comprobar(mismosMensajes(desdeElFinal[i], mensajes[i]), "the same messages from the end");
+
     FuzzedDataProvider datos(bytes, tamano);
     const bool esPropio = datos.ConsumeBool();
     const QString texto = QString::fromStdString(datos.ConsumeRandomLengthString(256));
@@ -114,14 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     const MensajeGuardado &nuevo = despues[antes.size()];
     comprobar(nuevo.esPropio == esPropio, "the appended message keeps its sender");
     comprobar(nuevo.hora == hora, "the appended message keeps its time");
-    QString primeraLinea = texto.section(u'\n', 0, 0);
-    if (primeraLinea.endsWith(u'\r'))
-        primeraLinea.chop(1);
+    comprobar(despues.size() == antes.size() + 1, "one message appended");
+    comprobar(nuevo.texto == textoConSaltosUnificados(texto), "the appended text reads back whole");
     comprobar(
-        nuevo.texto.startsWith(primeraLinea), "the appended message starts with its first line");
-    if (vuelveEntero(texto)) {
-        comprobar(despues.size() == antes.size() + 1, "one message appended");
-        comprobar(nuevo.texto == texto, "the appended text reads back whole");
-    }
+        linea.indexOf('\n') == linea.size() - 1 && !linea.contains('\r'), "a message is one line");
     return 0;
 }

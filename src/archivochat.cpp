@@ -160,12 +160,10 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
     return guardado && archivo.error() == QFileDevice::NoError;
 }
 
-std::optional<QByteArray> leerArchivoConversacion(const QString &ruta)
+bool abrirArchivoConversacion(QFile &archivo, const QString &ruta)
 {
-    QFile archivo(ruta);
-    if (!esArchivoPropio(ruta) || !archivo.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return archivo.readAll();
+    archivo.setFileName(ruta);
+    return esArchivoPropio(ruta) && archivo.open(QIODevice::ReadOnly);
 }
 
 namespace {
@@ -308,20 +306,27 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
     return agregarLinea(archivo, linea);
 }
 
-std::optional<QByteArray> leerArchivoConversacion(const QString &ruta)
+bool abrirArchivoConversacion(QFile &archivo, const QString &ruta)
 {
     const int descriptor = abrirRegular(ruta, O_RDONLY);
     if (descriptor < 0)
-        return std::nullopt;
-    QFile archivo;
+        return false;
     if (!archivo.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return std::nullopt;
+        return false;
     }
-    return archivo.readAll();
+    return true;
 }
 
 #endif
+
+std::optional<QByteArray> leerArchivoConversacion(const QString &ruta)
+{
+    QFile archivo;
+    if (!abrirArchivoConversacion(archivo, ruta))
+        return std::nullopt;
+    return archivo.readAll();
+}
 
 QString ubicarArchivoConversacion(const QString &nombre)
 {

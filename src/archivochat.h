@@ -3,6 +3,7 @@
 #define ARCHIVOCHAT_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,10 @@ bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea);
 // at the same time waits for this line and then writes its own. False when nothing was
 // saved, the file being as it was.
 bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea);
+
+// Opens the conversation file at `ruta` for reading into `archivo`, only when it is a
+// regular file (never through a symbolic link, never a FIFO, device or directory).
+bool abrirArchivoConversacion(QFile &archivo, const QString &ruta);
 
 // Everything the conversation file at `ruta` holds; nothing when it is missing, cannot
 // be read or is not a regular file.

@@ -4,15 +4,52 @@
 
 #include "archivochat.h"
 #include "conversacion.h"
+#include "transcripcion.h"
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+// A paragraph of the transcript that heads a day's messages holds the day here.
+constexpr int propiedadDia = QTextFormat::UserProperty;
+
+const QString familiaEmoji = QStringLiteral("Noto Color Emoji");
+
+bool esLineaDeDia(const QTextBlock &bloque)
+{
+    return bloque.blockFormat().hasProperty(propiedadDia);
+}
+
+QDate diaDe(const QDateTime &hora)
+{
+    return hora.isValid() ? hora.date() : QDate();
+}
+}
+
+// Emoji typed in the message field are drawn with the colour emoji font; the text the
+// field holds does not change.
+class ResaltadorDeEmoji : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &texto) override
+    {
+        QTextCharFormat formato;
+        formato.setFontFamilies(QStringList { familiaEmoji });
+        for (const auto &[inicio, largo] : tramosDeEmoji(texto))
+            setFormat(int(inicio), int(largo), formato);
+    }
+};
 
 ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent)
     : QDialog(parent)
@@ -23,12 +60,22 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Chat con ") + usuarioChat->nombre());
     resize(500, 400);
+    // Names and degrees come from the profile file: text, never markup.
+    ui->labelNombre->setTextFormat(Qt::PlainText);
+    ui->labelCarrera->setTextFormat(Qt::PlainText);
     ui->labelNombre->setText(QStringLiteral("Chat con: ") + usuarioChat->nombre());
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuarioChat->carrera());
     nombrarParaLectoresDePantalla();
+    prepararTranscripcion();
     archivoChat = nombreArchivoChat();
     cargarHistorial();
+
+    // The keyboard goes to the message field, and Tab moves between it and "Enviar".
     ui->txtMensaje->installEventFilter(this);
+    ui->txtMensaje->setTabChangesFocus(true);
+    ui->txtChat->setFocusPolicy(Qt::ClickFocus);
+    setTabOrder(ui->txtMensaje, ui->btnEnviar);
+    ui->txtMensaje->setFocus();
 }
 
 // Only the form goes here: when the main window closes first, the records
@@ -36,6 +83,17 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
 ChatWindow::~ChatWindow()
 {
     delete ui;
+}
+
+QString ChatWindow::borrador() const
+{
+    return ui->txtMensaje->toPlainText();
+}
+
+void ChatWindow::ponerBorrador(const QString &texto)
+{
+    ui->txtMensaje->setPlainText(texto);
+    ui->txtMensaje->moveCursor(QTextCursor::End);
 }
 
 QString ChatWindow::nombreArchivoChat() const
@@ -53,14 +111,51 @@ void ChatWindow::nombrarParaLectoresDePantalla()
     ui->txtMensaje->setAccessibleDescription(QStringLiteral("Ctrl+Intro envía el mensaje"));
 }
 
+// Colour emoji wherever the text's own font has none; the transcript keeps the paragraph
+// and character format its form gives it. Nothing in it is ever undone, so no undo history
+// is kept for it.
+void ChatWindow::prepararTranscripcion()
+{
+    new ResaltadorDeEmoji(ui->txtMensaje->document());
+
+    QTextDocument *documento = ui->txtChat->document();
+    documento->setUndoRedoEnabled(false);
+    const QTextCursor cursor = ui->txtChat->textCursor();
+    formatoParrafo = cursor.blockFormat();
+    formatoTexto = cursor.charFormat();
+    formatoDia = formatoParrafo;
+    formatoDia.setAlignment(Qt::AlignHCenter);
+    formatoTextoDia = formatoTexto;
+    formatoTextoDia.setForeground(QColor(QStringLiteral("gray")));
+    // A long word breaks where the line ends instead of making one endless line.
+    ui->txtChat->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    // The field cannot hold invisible break points: a long text without a space (pasted,
+    // for instance) breaks its lines anywhere instead, which costs no more than its length.
+    // Told before the field lays the text out.
+    connect(ui->txtMensaje->document(), &QTextDocument::contentsChange, this, [this] {
+        QTextDocument *campo = ui->txtMensaje->document();
+        const bool sinCortes = campo->characterCount() > tramoSinCortes * 2
+            && tramoSinEspaciosMasLargo(campo->toRawText()) > tramoSinCortes * 2;
+        const auto modo = sinCortes ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
+        if (ui->txtMensaje->wordWrapMode() != modo)
+            ui->txtMensaje->setWordWrapMode(modo);
+    });
+}
+
+bool ChatWindow::quedanMensajesAnteriores() const
+{
+    return historial && !historial->alPrincipio();
+}
+
+// The file stays open while the window lives: older pages are read from it as the user
+// scrolls up, and only as far back as they go.
 void ChatWindow::cargarHistorial()
 {
-    const std::optional<QByteArray> contenido = leerArchivoConversacion(archivoChat);
-    if (!contenido)
-        return;
-    historial = Conversacion(*contenido);
-    primeroMostrado = qMax(qsizetype(0), historial.cantidad() - mensajesPorPagina);
-    insertarMensajes(historial.mensajes(primeroMostrado, historial.cantidad()), false);
+    if (abrirArchivoConversacion(archivoHistorial, archivoChat)) {
+        historial = std::make_unique<LectorDesdeElFinal>(&archivoHistorial);
+        insertarMensajes(historial->anteriores(mensajesPorPagina), false);
+    }
 
     // The view stays at the end while the window is laid out and shown, until the user
     // scrolls away from it.
@@ -81,82 +176,160 @@ void ChatWindow::cargarHistorial()
     });
 }
 
-// The page goes in above what is shown, and the view moves down by its height, so the
-// message the user is reading stays where it was.
+// The page goes in above what is shown, and the view moves down by as much as the message
+// the user is reading did, so it stays where it was. Only the paragraphs above it are
+// measured.
 void ChatWindow::mostrarPaginaAnterior()
 {
-    if (primeroMostrado == 0)
+    if (!quedanMensajesAnteriores())
         return;
-    const qsizetype desde = qMax(qsizetype(0), primeroMostrado - mensajesPorPagina);
-    const QList<MensajeGuardado> pagina = historial.mensajes(desde, primeroMostrado);
-    primeroMostrado = desde;
+    const QList<MensajeGuardado> pagina = historial->anteriores(mensajesPorPagina);
 
     QTextDocument *documento = ui->txtChat->document();
     QAbstractTextDocumentLayout *disposicion = documento->documentLayout();
     QScrollBar *barra = ui->txtChat->verticalScrollBar();
     const int valor = barra->value();
-    const qreal arribaAntes = disposicion->blockBoundingRect(documento->firstBlock()).top();
-    const int largoAntes = documento->characterCount();
+    // A day line at the top may go: the page can hold the start of that day. The block is
+    // found again by its distance from the end, which the page does not change.
+    QTextBlock leido = documento->firstBlock();
+    if (esLineaDeDia(leido) && leido.next().isValid())
+        leido = leido.next();
+    const qreal arribaAntes = disposicion->blockBoundingRect(leido).top();
+    const int desdeElFinal = documento->characterCount() - leido.position();
     insertarMensajes(pagina, true);
-    const QTextBlock antiguoPrimero
-        = documento->findBlock(documento->characterCount() - largoAntes);
-    const qreal arribaDespues = disposicion->blockBoundingRect(antiguoPrimero).top();
+    leido = documento->findBlock(documento->characterCount() - desdeElFinal);
+    const qreal arribaDespues = disposicion->blockBoundingRect(leido).top();
     barra->setValue(valor + qRound(arribaDespues - arribaAntes));
 }
 
-QString ChatWindow::lineaTranscripcion(
-    const QString &texto, bool esPropio, const QDateTime &hora) const
+void ChatWindow::escribirMensaje(
+    QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const
 {
     const QDateTime mostrada = hora.isValid() ? hora : QDateTime::currentDateTime();
     const QString remitente = esPropio ? QStringLiteral("Tú") : usuarioChat->nombre();
-    // Markup in a message is rendered; its line breaks must show as such too.
-    QString cuerpo = texto;
-    cuerpo.replace(u'\n', QStringLiteral("<br>"));
-    const QString linea = QStringLiteral("[%1] %2: %3")
-                              .arg(mostrada.toString(QStringLiteral("hh:mm")), remitente, cuerpo);
-    const QString color = esPropio ? QStringLiteral("blue") : QStringLiteral("green");
-    return QStringLiteral("<span style='color:%1;'>").arg(color) + linea
-        + QStringLiteral("</span>");
+    QTextCharFormat formato = formatoTexto;
+    formato.setForeground(QColor(esPropio ? QStringLiteral("blue") : QStringLiteral("green")));
+    QList<TramoDeMensaje> tramos = tramosDeTexto(u'[' + mostrada.toString(QStringLiteral("hh:mm"))
+        + QStringLiteral("] ") + remitente + QStringLiteral(": "));
+    tramos += tramosDeMensaje(texto);
+    for (const TramoDeMensaje &tramo : std::as_const(tramos)) {
+        QTextCharFormat formatoTramo = formato;
+        if (tramo.negrita)
+            formatoTramo.setFontWeight(QFont::Bold);
+        formatoTramo.setFontItalic(tramo.cursiva);
+        formatoTramo.setFontUnderline(tramo.subrayado);
+        formatoTramo.setFontStrikeOut(tramo.tachado);
+        if (tramo.emoji)
+            formatoTramo.setFontFamilies(QStringList { familiaEmoji });
+        cursor.insertText(tramo.texto, formatoTramo);
+    }
+}
+
+void ChatWindow::escribirDia(QTextCursor &cursor, const QDate &dia) const
+{
+    QTextBlockFormat formato = formatoDia;
+    formato.setProperty(propiedadDia, dia);
+    cursor.setBlockFormat(formato);
+    cursor.insertText(textoDelDia(dia, QDate::currentDate()), formatoTextoDia);
 }
 
 void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora)
 {
-    ui->txtChat->append(lineaTranscripcion(texto, esPropio, hora));
+    insertarMensajes({ MensajeGuardado { esPropio, hora, texto } }, false);
 }
 
-// Many messages in one edit, laid out once. Each becomes a paragraph of its own with the
-// block and character format the text edit's append gives it, so the transcript reads the
-// same as one built by agregarMensaje.
+// Many messages in one edit, laid out once, each a paragraph of its own. When the messages
+// shown span more than one day, or are not from today, a line with the day heads each
+// day's first message.
 void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio)
 {
     if (mensajes.isEmpty())
         return;
+    const QDate hoy = QDate::currentDate();
+    const bool conDiasAntes = conLineasDeDia;
+    for (const MensajeGuardado &mensaje : mensajes)
+        conLineasDeDia = conLineasDeDia || (mensaje.hora.isValid() && mensaje.hora.date() != hoy);
+    conLineasDeDia = conLineasDeDia || (ultimoDia.isValid() && ultimoDia != hoy);
+    // Shown without day lines, the messages so far were all of one day: it gets its line.
+    const bool diaSinLinea = conLineasDeDia && !conDiasAntes && primerDia.isValid();
+
     QTextDocument *documento = ui->txtChat->document();
-    const QTextCursor cursorEdicion = ui->txtChat->textCursor();
-    const QTextBlockFormat formatoBloque = cursorEdicion.blockFormat();
-    const QTextCharFormat formatoCaracter = cursorEdicion.charFormat();
     QTextCursor cursor(documento);
     cursor.beginEditBlock();
-    if (alPrincipio) {
-        cursor.movePosition(QTextCursor::Start);
+    bool primerParrafo = documento->isEmpty();
+    auto nuevoParrafo = [&](const QTextBlockFormat &formato) {
+        if (primerParrafo)
+            cursor.setBlockFormat(formato);
+        else
+            cursor.insertBlock(formato, formatoTexto);
+        primerParrafo = false;
+    };
+    auto escribir = [&](QDate diaAnterior) {
         for (const MensajeGuardado &mensaje : mensajes) {
-            cursor.setCharFormat(formatoCaracter);
-            cursor.insertHtml(lineaTranscripcion(mensaje.texto, mensaje.esPropio, mensaje.hora));
-            cursor.insertBlock(formatoBloque, formatoCaracter);
+            const QDate dia = diaDe(mensaje.hora);
+            if (conLineasDeDia && dia.isValid() && dia != diaAnterior) {
+                nuevoParrafo(formatoDia);
+                escribirDia(cursor, dia);
+            }
+            nuevoParrafo(formatoParrafo);
+            escribirMensaje(cursor, mensaje.texto, mensaje.esPropio, mensaje.hora);
+            if (dia.isValid())
+                diaAnterior = dia;
+        }
+        return diaAnterior;
+    };
+
+    if (alPrincipio && !documento->isEmpty()) {
+        // A paragraph of our own before the first one, that the page is written from.
+        cursor.movePosition(QTextCursor::Start);
+        const QTextBlock primero = cursor.block();
+        cursor.insertBlock(primero.blockFormat(), primero.charFormat());
+        cursor.movePosition(QTextCursor::Start);
+        primerParrafo = true;
+        const QDate ultimoDeLaPagina = escribir(QDate());
+        const QTextBlock siguiente = cursor.block().next();
+        if (esLineaDeDia(siguiente)
+            && siguiente.blockFormat().property(propiedadDia).toDate() == ultimoDeLaPagina) {
+            QTextCursor quitar(documento);
+            quitar.setPosition(siguiente.position() - 1);
+            quitar.setPosition(
+                siguiente.position() + siguiente.length() - 1, QTextCursor::KeepAnchor);
+            quitar.removeSelectedText();
+        } else if (diaSinLinea && primerDia != ultimoDeLaPagina) {
+            nuevoParrafo(formatoDia);
+            escribirDia(cursor, primerDia);
+        }
+        if (ultimoDeLaPagina.isValid() && !ultimoDia.isValid())
+            ultimoDia = ultimoDeLaPagina;
+        for (const MensajeGuardado &mensaje : mensajes) {
+            if (mensaje.hora.isValid()) {
+                primerDia = mensaje.hora.date();
+                break;
+            }
         }
     } else {
+        if (diaSinLinea) {
+            QTextCursor arriba(documento);
+            arriba.movePosition(QTextCursor::Start);
+            const QTextBlock primero = arriba.block();
+            arriba.insertBlock(primero.blockFormat(), primero.charFormat());
+            arriba.movePosition(QTextCursor::Start);
+            arriba.setBlockFormat(formatoDia);
+            escribirDia(arriba, primerDia);
+        }
         cursor.movePosition(QTextCursor::End);
-        for (const MensajeGuardado &mensaje : mensajes) {
-            if (documento->isEmpty())
-                cursor.setCharFormat(formatoCaracter);
-            else
-                cursor.insertBlock(formatoBloque, formatoCaracter);
-            cursor.insertHtml(lineaTranscripcion(mensaje.texto, mensaje.esPropio, mensaje.hora));
+        ultimoDia = escribir(ultimoDia);
+        if (!primerDia.isValid()) {
+            for (const MensajeGuardado &mensaje : mensajes) {
+                if (mensaje.hora.isValid()) {
+                    primerDia = mensaje.hora.date();
+                    break;
+                }
+            }
         }
     }
     cursor.endEditBlock();
 }
-
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
 // line, the field being a multi-line one.
 bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
@@ -175,11 +348,14 @@ bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
 void ChatWindow::on_btnEnviar_clicked()
 {
     const QString texto = ui->txtMensaje->toPlainText().trimmed();
-    if (texto.isEmpty())
+    if (texto.isEmpty()) {
+        ui->txtMensaje->setFocus();
         return;
-    agregarMensaje(texto, true);
+    }
+    agregarMensaje(texto, true, QDateTime::currentDateTime());
     guardarMensaje(texto, true);
     ui->txtMensaje->clear();
+    ui->txtMensaje->setFocus();
 }
 
 void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)

@@ -6,8 +6,13 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QFile>
 #include <QString>
+#include <QTextFormat>
 
+#include <memory>
+
+class QTextCursor;
 class Usuario;
 
 QT_BEGIN_NAMESPACE
@@ -30,6 +35,9 @@ public:
     ~ChatWindow() override;
 
     QString archivo() const { return archivoChat; }
+    // The message typed and not sent yet.
+    QString borrador() const;
+    void ponerBorrador(const QString &texto);
 
     // How many stored messages the window shows at first, and adds each time the user
     // reaches the top of the transcript.
@@ -37,8 +45,8 @@ public:
 
     // Appends one line to the transcript; `hora` is the time it shows, now by default.
     void agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora = QDateTime());
-    // Stored messages not yet in the transcript, the oldest of the file.
-    qsizetype mensajesSinMostrar() const { return primeroMostrado; }
+    // Whether older stored messages than those in the transcript are left.
+    bool quedanMensajesAnteriores() const;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -52,16 +60,26 @@ private:
     void nombrarParaLectoresDePantalla();
     void cargarHistorial();
     void mostrarPaginaAnterior();
-    QString lineaTranscripcion(const QString &texto, bool esPropio, const QDateTime &hora) const;
+    void prepararTranscripcion();
     void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
+    void escribirMensaje(
+        QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const;
+    void escribirDia(QTextCursor &cursor, const QDate &dia) const;
 
     Ui::ChatWindow *ui;
     const Usuario *usuarioPropio;
     const Usuario *usuarioChat;
     QString archivoChat;
-    Conversacion historial;
-    qsizetype primeroMostrado = 0; // the oldest stored message in the transcript
+    QFile archivoHistorial;
+    std::unique_ptr<LectorDesdeElFinal> historial;
     bool enElFinal = false; // the transcript is scrolled to its end
+    QTextBlockFormat formatoParrafo;
+    QTextCharFormat formatoTexto;
+    QTextBlockFormat formatoDia;
+    QTextCharFormat formatoTextoDia;
+    QDate primerDia; // of the first and last messages shown that have a time stamp
+    QDate ultimoDia;
+    bool conLineasDeDia = false;
 };
 
 #endif

@@ -40,6 +40,7 @@ QByteArray resumen(const QByteArray &datos, qsizetype digitos)
 }
 
 } // namespace
+#include <algorithm>
 
 QString claveNombre(const QString &nombre)
 {
@@ -114,10 +115,22 @@ QStringList clavesConversacion(const QList<FilaPerfil> &filas)
     return claves;
 }
 
+QString textoConSaltosUnificados(const QString &texto)
+{
+    QString unificado = texto;
+    unificado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar salto :
+        { QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator) })
+        unificado.replace(salto, u'\n');
+    return unificado;
+}
+
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto)
 {
+    QString enUnaLinea = textoConSaltosUnificados(texto);
+    enUnaLinea.replace(u'\n', QChar::LineSeparator);
     return (esPropio ? QStringLiteral("YO") : QStringLiteral("OTRO")) + u'|'
-        + hora.toString(Qt::ISODate) + u'|' + texto + u'\n';
+        + hora.toString(Qt::ISODate) + u'|' + enUnaLinea + u'\n';
 }
 
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido)
@@ -126,22 +139,49 @@ QList<MensajeGuardado> leerConversacion(const QByteArray &contenido)
     return conversacion.mensajes(0, conversacion.cantidad());
 }
 
-Conversacion::Conversacion(const QByteArray &contenido)
-    : m_texto(QString::fromUtf8(contenido))
+namespace {
+// A line with two "|" starts a message; any other continues the one before it.
+bool empiezaMensaje(QByteArrayView linea)
 {
-    const QStringView texto(m_texto);
-    for (qsizetype inicio = 0; inicio < texto.size();) {
-        qsizetype fin = texto.indexOf(u'\n', inicio);
+    const qsizetype primera = linea.indexOf('|');
+    return primera >= 0 && linea.indexOf('|', primera + 1) >= 0;
+}
+}
+
+MensajeGuardado mensajeDeBytes(QByteArrayView bytes)
+{
+    const qsizetype primera = bytes.indexOf('|');
+    const qsizetype segunda = primera < 0 ? -1 : bytes.indexOf('|', primera + 1);
+    MensajeGuardado mensaje;
+    if (segunda < 0) {
+        mensaje.texto = QString::fromUtf8(bytes);
+        return mensaje;
+    }
+    mensaje.esPropio = bytes.first(primera) == "YO";
+    mensaje.hora = QDateTime::fromString(
+        QString::fromUtf8(bytes.sliced(primera + 1, segunda - primera - 1)), Qt::ISODate);
+    // Each line of the text loses the CR of a CR LF line end.
+    mensaje.texto = QString::fromUtf8(bytes.sliced(segunda + 1));
+    mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (mensaje.texto.endsWith(u'\r'))
+        mensaje.texto.chop(1);
+    mensaje.texto.replace(QChar::LineSeparator, u'\n');
+    return mensaje;
+}
+
+Conversacion::Conversacion(const QByteArray &contenido)
+    : m_contenido(contenido)
+{
+    for (qsizetype inicio = 0; inicio < m_contenido.size();) {
+        qsizetype fin = m_contenido.indexOf('\n', inicio);
         if (fin < 0)
-            fin = texto.size();
-        const QStringView linea = texto.sliced(inicio, fin - inicio);
-        const qsizetype primera = linea.indexOf(u'|');
-        if (primera >= 0 && linea.indexOf(u'|', primera + 1) >= 0)
+            fin = m_contenido.size();
+        if (empiezaMensaje(QByteArrayView(m_contenido).sliced(inicio, fin - inicio)))
             m_inicios.append(inicio);
         inicio = fin + 1;
     }
     // The line end of the last line ends the last message; it adds no empty line to it.
-    m_fin = texto.endsWith(u'\n') ? texto.size() - 1 : texto.size();
+    m_fin = m_contenido.endsWith('\n') ? m_contenido.size() - 1 : m_contenido.size();
 }
 
 QList<MensajeGuardado> Conversacion::mensajes(qsizetype desde, qsizetype hasta) const
@@ -150,24 +190,92 @@ QList<MensajeGuardado> Conversacion::mensajes(qsizetype desde, qsizetype hasta) 
     hasta = qBound(desde, hasta, cantidad());
     QList<MensajeGuardado> lista;
     lista.reserve(hasta - desde);
-    const QStringView texto(m_texto);
     for (qsizetype i = desde; i < hasta; ++i) {
         const qsizetype inicio = m_inicios.at(i);
         // A message runs to the line end before the next one's first line.
         const qsizetype fin = i + 1 < cantidad() ? m_inicios.at(i + 1) - 1 : m_fin;
-        const QStringView tramo = texto.sliced(inicio, fin - inicio);
-        const qsizetype primera = tramo.indexOf(u'|');
-        const qsizetype segunda = tramo.indexOf(u'|', primera + 1);
-        MensajeGuardado mensaje;
-        mensaje.esPropio = tramo.first(primera) == u"YO";
-        mensaje.hora = QDateTime::fromString(
-            tramo.sliced(primera + 1, segunda - primera - 1).toString(), Qt::ISODate);
-        // Each line of the text loses the CR of a CR LF line end.
-        mensaje.texto = tramo.sliced(segunda + 1).toString();
-        mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (mensaje.texto.endsWith(u'\r'))
-            mensaje.texto.chop(1);
-        lista.append(std::move(mensaje));
+        lista.append(mensajeDeBytes(QByteArrayView(m_contenido).sliced(inicio, fin - inicio)));
     }
+    return lista;
+}
+
+LectorDesdeElFinal::LectorDesdeElFinal(QIODevice *archivo)
+    : m_archivo(archivo)
+{
+    m_inicio = qMax(qint64(0), archivo->size());
+    // The line end of the last line ends the last message, as in Conversacion.
+    char ultimo = 0;
+    if (m_inicio > 0 && (!archivo->seek(m_inicio - 1) || !archivo->getChar(&ultimo)))
+        m_inicio = 0;
+    if (ultimo == '\n')
+        --m_inicio;
+    m_alPrincipio = m_inicio == 0;
+    buscarPrimeraLinea();
+}
+
+// The bytes before those held, in a read at least as long as what is held, so a long line
+// costs a few reads, not one per chunk.
+bool LectorDesdeElFinal::leerTramoAnterior()
+{
+    const qint64 largo = qMin(m_inicio, qMax(qint64(64 * 1024), qint64(m_pendiente.size())));
+    QByteArray tramo(largo, Qt::Uninitialized);
+    if (!m_archivo->seek(m_inicio - largo) || m_archivo->read(tramo.data(), largo) != largo)
+        return false;
+    m_pendiente.prepend(tramo);
+    m_inicio -= largo;
+    return true;
+}
+
+qsizetype LectorDesdeElFinal::buscarPrimeraLinea()
+{
+    if (m_primeraLinea >= 0 || m_alPrincipio)
+        return m_primeraLinea;
+    // The lines from m_pendiente's end back to `finLinea` continue the last message.
+    qsizetype finLinea = m_pendiente.size();
+    for (;;) {
+        const qsizetype salto = finLinea > 0 ? m_pendiente.lastIndexOf('\n', finLinea - 1) : -1;
+        if (salto < 0 && m_inicio > 0) {
+            const qsizetype antes = m_pendiente.size();
+            if (!leerTramoAnterior())
+                break;
+            finLinea += m_pendiente.size() - antes;
+            continue;
+        }
+        const qsizetype inicioLinea = salto + 1;
+        if (empiezaMensaje(
+                QByteArrayView(m_pendiente).sliced(inicioLinea, finLinea - inicioLinea))) {
+            m_primeraLinea = inicioLinea;
+            return m_primeraLinea;
+        }
+        if (inicioLinea == 0)
+            break;
+        finLinea = inicioLinea - 1;
+    }
+    // Lines before the file's first message belong to none; a file that cannot be read
+    // further ends here too.
+    m_pendiente = QByteArray();
+    m_alPrincipio = true;
+    return -1;
+}
+
+QList<MensajeGuardado> LectorDesdeElFinal::anteriores(qsizetype cantidad)
+{
+    QList<MensajeGuardado> lista;
+    while (lista.size() < cantidad) {
+        const qsizetype primeraLinea = buscarPrimeraLinea();
+        if (primeraLinea < 0)
+            break;
+        lista.append(mensajeDeBytes(QByteArrayView(m_pendiente).sliced(primeraLinea)));
+        // The message goes, with the line end that closed the one before it.
+        m_pendiente.truncate(qMax(qsizetype(0), primeraLinea - 1));
+        m_primeraLinea = -1;
+        if (primeraLinea == 0) {
+            m_pendiente = QByteArray();
+            m_alPrincipio = true;
+        }
+    }
+    std::reverse(lista.begin(), lista.end());
+    // Knowing whether an older message is left costs no more than the next page will.
+    buscarPrimeraLinea();
     return lista;
 }

@@ -3,15 +3,19 @@
 #define CONVERSACION_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 struct FilaPerfil;
 
-// The conversation file of a pair: one message per line, "MARK|time|text",
-// where the text may itself hold "|" or line breaks.
+// The conversation file of a pair: one message per line, "MARK|time|text", where the
+// text may itself hold "|". A line break inside the text is stored as U+2028 LINE
+// SEPARATOR, so a message is always one line; files written before that continue a
+// message over the following lines, and read as they always have.
 
 // One stored message. `hora` is invalid when the line's time stamp is not one.
 struct MensajeGuardado
@@ -43,17 +47,24 @@ QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro
 // each student has a conversation of their own and keeps it while the file keeps them.
 QStringList clavesConversacion(const QList<FilaPerfil> &filas);
 
-// The line stored for one message, line end included.
+// The text with every line break (CR LF, CR, LF, U+2028, U+2029) a line feed: how a
+// stored message's text reads back.
+QString textoConSaltosUnificados(const QString &texto);
+
+// The line stored for one message, line end included; the text's line breaks are U+2028.
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto);
 
 // Every message of a conversation file, in file order. A line is split at its
 // first two "|" only; a line with fewer continues the text of the message
-// before it (a message written over several lines) and is dropped when no
-// message came before it.
+// before it (a message written over several lines, as older files hold them) and
+// is dropped when no message came before it. U+2028 in the text is a line feed.
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido);
 
-// A conversation file read as leerConversacion reads it, but that only finds where each
-// message lies: a long history opens at once, and the messages are made when asked for.
+// One message from its bytes: its first line ("MARK|time|text") and any lines that
+// continue it, without the line end that closes it.
+MensajeGuardado mensajeDeBytes(QByteArrayView bytes);
+
+// A whole conversation file, with where each message lies, read as leerConversacion reads it.
 class Conversacion
 {
 public:
@@ -65,9 +76,35 @@ public:
     QList<MensajeGuardado> mensajes(qsizetype desde, qsizetype hasta) const;
 
 private:
-    QString m_texto;
-    QList<qsizetype> m_inicios; // where each message's first line starts in m_texto
+    QByteArray m_contenido;
+    QList<qsizetype> m_inicios; // where each message's first line starts
     qsizetype m_fin = 0; // where the last message ends
+};
+
+// A conversation file read from its end, a page at a time, as leerConversacion would read
+// it: only the bytes of the messages asked for, and of the lines just before them, are
+// read and kept. The file's length when the reader is made is its end; what is appended
+// later is not read. The device must be open, seekable, and outlive the reader.
+class LectorDesdeElFinal
+{
+public:
+    explicit LectorDesdeElFinal(QIODevice *archivo);
+
+    // The up to `cantidad` messages just before those already read, in file order.
+    QList<MensajeGuardado> anteriores(qsizetype cantidad);
+    // Every message of the file has been read (or the file holds none).
+    bool alPrincipio() const { return m_alPrincipio; }
+
+private:
+    bool leerTramoAnterior();
+    // Where in m_pendiente the last unread message's first line starts; -1 when none is left.
+    qsizetype buscarPrimeraLinea();
+
+    QIODevice *m_archivo;
+    QByteArray m_pendiente; // the file's bytes from m_inicio to the end of what is unread
+    qint64 m_inicio = 0;
+    qsizetype m_primeraLinea = -1; // found by buscarPrimeraLinea, not yet read
+    bool m_alPrincipio = false;
 };
 
 #endif

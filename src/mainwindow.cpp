@@ -5,6 +5,7 @@
 #include "chatwindow.h"
 #include "fotos.h"
 #include "perfilcsv.h"
+#include "ventanaschat.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -368,9 +369,9 @@ void MainWindow::abrirChatConUsuario(int index)
     if (index < 0 || index >= matches.size())
         return;
     const Match &match = matches.at(index);
-    auto *chat = new ChatWindow(&usuarios.at(match.usuario1), &usuarios.at(match.usuario2), this);
-    chat->setAttribute(Qt::WA_DeleteOnClose);
-    chat->show();
+    if (!ventanasDeChat)
+        ventanasDeChat = new VentanasDeChat(this);
+    ventanasDeChat->abrir(&usuarios.at(match.usuario1), &usuarios.at(match.usuario2));
 }
 
 QString MainWindow::rutaArchivoDecisiones()

@@ -18,6 +18,8 @@ class MainWindow;
 }
 QT_END_NAMESPACE
 
+class VentanasDeChat;
+
 // The one top-level window: shows the profiles one at a time and owns every
 // piece of matching state for the run.
 class MainWindow : public QMainWindow
@@ -109,6 +111,7 @@ private:
     QList<Paso> pasos;
     QAction *accionDeshacer = nullptr;
     QAction *accionOlvidar = nullptr;
+    VentanasDeChat *ventanasDeChat = nullptr; // made with the first chat
 };
 
 #endif

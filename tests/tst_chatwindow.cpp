@@ -6,13 +6,16 @@
 #include "conversacion.h"
 #include "usuario.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <optional>
@@ -42,6 +45,8 @@ QStringList lineas(const QWidget &ventana, const QStringList &esperadas = {})
 {
     QString plano = texto(ventana, "txtChat")->toPlainText();
     plano.replace(QChar::LineSeparator, u'\n');
+    // The invisible break points in long words are not part of what it reads.
+    plano.remove(QChar(0x200B));
     QStringList lista = plano.split(u'\n');
     const QTime ahora = QTime::currentTime();
     const QStringList horas { "[" + ahora.toString("hh:mm") + "]",
@@ -87,6 +92,7 @@ int pesoDe(const QWidget &ventana, const QString &trozo)
 
 const QString azul = QColor(QStringLiteral("blue")).name();
 const QString verde = QColor(QStringLiteral("green")).name();
+const QString gris = QColor(QStringLiteral("gray")).name();
 }
 
 class TestChatWindow : public QObject
@@ -112,7 +118,19 @@ private slots:
     void lineaRotaNoSePega();
     void archivoSoloDeEscritura();
     void dosVentanasDeUnPar();
+    void historialLargo_data();
     void historialLargo();
+    void vuelveComoSeEnvio_data();
+    void vuelveComoSeEnvio();
+    void marcadoHostil_data();
+    void marcadoHostil();
+    void formatosPermitidos();
+    void foco_data();
+    void foco();
+    void tabulador();
+    void lineasDeDia_data();
+    void lineasDeDia();
+    void emojiEnColor();
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
@@ -293,11 +311,12 @@ void TestChatWindow::historial()
         "YO||\r\n"
         "OTRO|no es una hora|<i>cursiva</i>\r\n");
     ChatWindow chat(&yo, &ana);
-    QStringList esperadas { "[09:07] Tú: hola", "[21:15] Aa Dd: ¿qué tal?", "basura antes",
+    QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: hola",
+        "[21:15] Aa Dd: ¿qué tal?", "basura antes",
         "[21:16] Aa Dd: en minúsculas es la otra persona", "[21:17] Tú: uno|dos",
         "[21:18] Tú: primera línea", "segunda línea", "[hh:mm] Tú: ", "[hh:mm] Aa Dd: cursiva" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
-    QCOMPARE(colores(chat), (QStringList { azul, verde, verde, azul, azul, azul, verde }));
+    QCOMPARE(colores(chat), (QStringList { gris, azul, verde, verde, azul, azul, azul, verde }));
 
     // The other side opens the same file: the name does not depend on who is who.
     ChatWindow alReves(&ana, &yo);
@@ -310,8 +329,8 @@ void TestChatWindow::historialConSignosEnElNombre()
     ChatWindow primero(&yo, &raro);
     escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|hola %2\n");
     ChatWindow chat(&yo, &raro);
-    QCOMPARE(lineas(chat, { "[10:00] Ana %1 %3: hola %2" }),
-        QStringList { "[10:00] Ana %1 %3: hola %2" });
+    const QStringList esperadas { "martes, 5 de marzo de 2024", "[10:00] Ana %1 %3: hola %2" };
+    QCOMPARE(lineas(chat, esperadas), esperadas);
 }
 
 void TestChatWindow::guardadoQueFalla_data()
@@ -353,8 +372,8 @@ void TestChatWindow::lineaRotaNoSePega()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|a medio escri");
     ChatWindow chat(&yo, &ana);
-    QCOMPARE(
-        lineas(chat, { "[09:07] Tú: a medio escri" }), QStringList { "[09:07] Tú: a medio escri" });
+    const QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: a medio escri" };
+    QCOMPARE(lineas(chat, esperadas), esperadas);
     escribirYEnviar(chat, QStringLiteral("siguiente"));
     const QByteArray contenido = leerArchivo(chat.archivo());
     QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri" + finDeLinea + "YO|"),
@@ -401,9 +420,10 @@ void TestChatWindow::dosVentanasDeUnPar()
         (QStringList { "antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3", "mensaje 4",
             "mensaje 5" }));
     // Each window shows the history as it was when it opened, then its own messages.
-    const QStringList enUna { "[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 0",
+    const QString marzo = QStringLiteral("martes, 5 de marzo de 2024");
+    const QStringList enUna { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 0",
         "[hh:mm] Tú: mensaje 2", "[hh:mm] Tú: mensaje 4" };
-    const QStringList enOtra { "[09:00] Aa Dd: antes", "[hh:mm] Tú: mensaje 1",
+    const QStringList enOtra { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 1",
         "[hh:mm] Tú: mensaje 3", "[hh:mm] Tú: mensaje 5" };
     QCOMPARE(lineas(una, enUna), enUna);
     QCOMPARE(lineas(otra, enOtra), enOtra);
@@ -412,14 +432,37 @@ void TestChatWindow::dosVentanasDeUnPar()
 // A long history opens on its latest messages, at the bottom; each scroll to the top adds
 // the page before without moving what the user reads, until the transcript holds every
 // message of the file in order, exactly as one built message by message.
+void TestChatWindow::historialLargo_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("largoExtra");
+    QTest::addColumn<int>("mensajesPorDia"); // 0: all on one day long ago
+    const int pagina = int(ChatWindow::mensajesPorPagina);
+    QTest::newRow("three pages and a bit") << pagina * 3 + 57 << 0 << 0;
+    // Longer than the reads the file is taken in, with long messages across them.
+    QTest::newRow("a file of many reads") << 1500 << 20000 << 0;
+    // Days that end inside pages and across them, the last one today.
+    QTest::newRow("days up to today, shorter than a page") << pagina * 3 + 57 << 0 << 70;
+    QTest::newRow("days up to today, longer than a page") << pagina * 4 + 3 << 0 << 330;
+    QTest::newRow("a day a page") << pagina * 3 << 0 << pagina;
+}
+
 void TestChatWindow::historialLargo()
 {
-    const int total = int(ChatWindow::mensajesPorPagina) * 3 + 57;
+    QFETCH(int, total);
+    QFETCH(int, largoExtra);
+    QFETCH(int, mensajesPorDia);
+    const QDate hoy = QDate::currentDate();
     QByteArray archivo;
     for (int i = 0; i < total; ++i) {
-        const QByteArray texto = i % 50 == 7 ? "línea <b>" + QByteArray::number(i) + "</b>\r\nsigue"
-                                             : "mensaje " + QByteArray::number(i);
-        archivo += (i % 3 ? "YO" : "OTRO") + QByteArray("|2024-03-05T09:07:41|") + texto + "\r\n";
+        QByteArray texto = i % 50 == 7 ? "línea <b>" + QByteArray::number(i) + "</b>\r\nsigue"
+                                       : "mensaje " + QByteArray::number(i);
+        if (largoExtra > 0 && i % 100 == 3)
+            texto += QByteArray(largoExtra / 2, 'x') + "\n" + QByteArray(largoExtra / 2, 'y');
+        const QDate dia
+            = mensajesPorDia ? hoy.addDays((i - total + 1) / mensajesPorDia) : QDate(2024, 3, 5);
+        const QByteArray hora = QDateTime(dia, QTime(9, 7, 41)).toString(Qt::ISODate).toUtf8();
+        archivo += (i % 3 ? "YO|" : "OTRO|") + hora + '|' + texto + "\r\n";
     }
     // Built before the file exists, so it starts empty and shows only what it is given.
     ChatWindow referencia(&yo, &ana);
@@ -433,27 +476,39 @@ void TestChatWindow::historialLargo()
     chat.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chat));
     QTextEdit *transcripcion = texto(chat, "txtChat");
+    if (mensajesPorDia > int(ChatWindow::mensajesPorPagina))
+        QVERIFY(!lineas(chat).contains(QStringLiteral("Hoy")));
     QScrollBar *barra = transcripcion->verticalScrollBar();
     QTRY_VERIFY(barra->maximum() > 0);
     QTRY_COMPARE(barra->value(), barra->maximum());
-    QVERIFY(chat.mensajesSinMostrar() > 0);
+    QVERIFY(chat.quedanMensajesAnteriores());
     // The plain text: lineas() would take the stored 09:07 for the current time at 09:07.
     QCOMPARE(transcripcion->toPlainText().section(u'\n', -1),
         QStringLiteral("[09:07] Tú: mensaje %1").arg(total - 1));
     QVERIFY(lineas(chat).size() < lineas(referencia).size());
 
-    // The paragraph at the top of the view, below the document's margin.
-    auto arriba = [transcripcion] {
-        const int margen = int(transcripcion->document()->documentMargin());
-        return transcripcion->cursorForPosition(QPoint(1, margen + 1)).block().text();
+    // Where the first message shown sits on the screen: the page before goes in above it
+    // and leaves it there (a day line above it may go, the page holding that day's start).
+    auto enPantalla = [transcripcion, barra](const QString &texto) {
+        QTextBlock bloque = transcripcion->document()->firstBlock();
+        while (bloque.isValid() && bloque.text() != texto)
+            bloque = bloque.next();
+        return transcripcion->document()->documentLayout()->blockBoundingRect(bloque).top()
+            - barra->value();
     };
-    for (int vuelta = 0; chat.mensajesSinMostrar() > 0; ++vuelta) {
-        QVERIFY(vuelta < 10);
-        const QString leido = transcripcion->document()->firstBlock().text();
+    for (int vuelta = 0; chat.quedanMensajesAnteriores(); ++vuelta) {
+        QVERIFY(vuelta <= total / ChatWindow::mensajesPorPagina);
+        QTextBlock primero = transcripcion->document()->firstBlock();
+        while (!primero.text().startsWith(u'['))
+            primero = primero.next();
+        const QString leido = primero.text();
+        // Where it shows once the view reaches the top, before the page comes in.
+        const qreal antes = enPantalla(leido) + barra->value() - barra->minimum();
         barra->setValue(barra->minimum());
-        QCOMPARE(arriba(), leido);
+        QCOMPARE(enPantalla(leido), antes);
         QTest::qWait(20);
-        QCOMPARE(arriba(), leido);
+        QCOMPARE(enPantalla(leido), antes);
+        QCOMPARE(transcripcion->cursorForPosition(QPoint(1, int(antes) + 1)).block().text(), leido);
     }
     QCOMPARE(lineas(chat), lineas(referencia));
     QCOMPARE(colores(chat), colores(referencia));
@@ -464,6 +519,305 @@ void TestChatWindow::historialLargo()
     QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
     QCOMPARE(leerConversacionDe(chat.archivo()).size(), total + 1);
     chat.close();
+}
+
+void TestChatWindow::vuelveComoSeEnvio_data()
+{
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QStringList>("mostrado");
+    QTest::newRow("pipes in a later line")
+        << "Horario del examen:\nlunes|10:00|aula 3\nmartes|12:00|aula 5"
+        << QStringList { "Tú: Horario del examen:", "lunes|10:00|aula 3", "martes|12:00|aula 5" };
+    QTest::newRow("a later line like an own record")
+        << "mira:\nYO|2024-03-05T09:07:41|esto"
+        << QStringList { "Tú: mira:", "YO|2024-03-05T09:07:41|esto" };
+    QTest::newRow("backslashes") << "C:\\temp\\nuevo \\\\ \\n"
+                                 << QStringList { "Tú: C:\\temp\\nuevo \\\\ \\n" };
+    QTest::newRow("a line separator typed")
+        << QStringLiteral("uno\u2028dos") << QStringList { "Tú: uno", "dos" };
+    QTest::newRow("blank lines inside")
+        << "uno\n\n\ndos" << QStringList { "Tú: uno", "", "", "dos" };
+    QTest::newRow("emoji") << "👍 🇪🇸 👩🏽‍💻 ❤️"
+                           << QStringList { "Tú: 👍 🇪🇸 👩🏽‍💻 ❤️" };
+    QTest::newRow("markup as typed")
+        << "te quiero <3 y 2<5 y a<b>c" << QStringList { "Tú: te quiero <3 y 2<5 y a<b>c" };
+}
+
+// Sent, then replayed in a new window: one message, the own user's, as it was typed.
+void TestChatWindow::vuelveComoSeEnvio()
+{
+    QFETCH(QString, escrito);
+    QFETCH(QStringList, mostrado);
+    {
+        ChatWindow chat(&yo, &ana);
+        escribirYEnviar(chat, escrito);
+    }
+    const QList<MensajeGuardado> guardados = leerConversacionDe("chat_aa_dd_bb_cc.txt");
+    QCOMPARE(guardados.size(), 1);
+    QVERIFY(guardados.first().esPropio);
+    QCOMPARE(guardados.first().texto, QString(escrito).replace(QChar::LineSeparator, u'\n'));
+
+    ChatWindow otraVez(&yo, &ana);
+    QStringList vistas = lineas(otraVez);
+    QVERIFY(!vistas.isEmpty());
+    vistas.first().remove(QRegularExpression(QStringLiteral("^\\[(\\d\\d:\\d\\d|hh:mm)\\] ")));
+    QCOMPARE(vistas, mostrado);
+    QCOMPARE(colores(otraVez), QStringList { azul });
+}
+
+namespace {
+// A transcript document that tells whether anything in it asked for a resource.
+class DocumentoEspia : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+    QStringList pedidos;
+
+protected:
+    QVariant loadResource(int tipo, const QUrl &nombre) override
+    {
+        pedidos << QStringLiteral("%1 %2").arg(tipo).arg(nombre.toString());
+        return QTextDocument::loadResource(tipo, nombre);
+    }
+};
+
+// Images, links, tables or frames anywhere in the transcript.
+QStringList marcadoEn(const QTextDocument &documento)
+{
+    QStringList encontrado;
+    if (!documento.rootFrame()->childFrames().isEmpty())
+        encontrado << QStringLiteral("frame or table");
+    for (QTextBlock bloque = documento.begin(); bloque.isValid(); bloque = bloque.next()) {
+        for (auto it = bloque.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat formato = it.fragment().charFormat();
+            if (formato.isImageFormat())
+                encontrado << QStringLiteral("image");
+            if (formato.isAnchor() || !formato.anchorHref().isEmpty())
+                encontrado << QStringLiteral("link");
+            if (formato.hasProperty(QTextFormat::BackgroundBrush))
+                encontrado << QStringLiteral("background");
+        }
+    }
+    return encontrado;
+}
+}
+
+void TestChatWindow::marcadoHostil_data()
+{
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("local image") << "<img src=\"/etc/passwd\">";
+    QTest::newRow("endless device as image") << "<img src='/dev/zero' width=10>";
+    QTest::newRow("remote image") << "<img src=\"https://ejemplo.org/rastreo.png\">";
+    QTest::newRow("resource image") << "<img src=\":/imagenes/usuario1.jpg\">";
+    QTest::newRow("link") << "<a href=\"file:///etc/passwd\">mira</a>";
+    QTest::newRow("table") << "<table border=1><tr><td>celda</td></tr></table>";
+    QTest::newRow("nested tables") << QString("<table><tr><td>").repeated(25) + "x";
+    QTest::newRow("style block") << "<style>*{background-image:url(/dev/zero)}</style>texto";
+    QTest::newRow("inline style") << "<span style=\"background:url(/dev/zero)\">x</span>";
+    QTest::newRow("script block") << "<script>alert(1)</script>";
+    QTest::newRow("entities") << "&lt;b&gt;no&lt;/b&gt; &amp;amp; &#x41; &nbsp;";
+    QTest::newRow("unclosed tags") << "<b>negrita <i>cursiva <u";
+    QTest::newRow("lone less-than") << "2 < 3 y 4 <5";
+    QTest::newRow("heart") << "te quiero <3";
+    QTest::newRow("document head") << "<html><head><link rel=stylesheet href=/dev/zero></head>";
+    QTest::newRow("formatting tag with an attribute") << "<b style=\"color:red\">rojo</b>";
+}
+
+// Whatever markup a message holds outside the list shows as typed, sent or replayed, and
+// nothing in the transcript asks for an image, a style sheet or any other resource.
+void TestChatWindow::marcadoHostil()
+{
+    QFETCH(QString, mensaje);
+    ChatWindow chat(&yo, &ana);
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    auto *espia = new DocumentoEspia(transcripcion);
+    transcripcion->setDocument(espia);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+
+    escribirYEnviar(chat, mensaje);
+    chat.agregarMensaje(mensaje, false, QDateTime::currentDateTime());
+    QApplication::processEvents();
+    chat.grab();
+    QCOMPARE(lineas(chat), (QStringList { "[hh:mm] Tú: " + mensaje, "[hh:mm] Aa Dd: " + mensaje }));
+    QCOMPARE(marcadoEn(*espia), QStringList());
+    QCOMPARE(espia->pedidos, QStringList());
+
+    // Replayed from the file, the same.
+    ChatWindow otraVez(&yo, &ana);
+    otraVez.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&otraVez));
+    otraVez.grab();
+    QStringList vistas = lineas(otraVez);
+    QCOMPARE(vistas.size(), 1);
+    QVERIFY2(vistas.first().endsWith("] Tú: " + mensaje), qPrintable(vistas.first()));
+    QCOMPARE(marcadoEn(*texto(otraVez, "txtChat")->document()), QStringList());
+}
+
+void TestChatWindow::formatosPermitidos()
+{
+    ChatWindow chat(&yo, &ana);
+    escribirYEnviar(chat,
+        QStringLiteral("<b>negrita</b> <i>cursiva</i> <u>subrayado</u> <s>tachado</s> "
+                       "<strong><em>ambas</em></strong><br>fin"));
+    QCOMPARE(lineas(chat),
+        (QStringList { "[hh:mm] Tú: negrita cursiva subrayado tachado ambas", "fin" }));
+    QHash<QString, QTextCharFormat> formatos;
+    for (auto it = texto(chat, "txtChat")->document()->begin().begin(); !it.atEnd(); ++it)
+        formatos.insert(it.fragment().text(), it.fragment().charFormat());
+    QCOMPARE(formatos.value("negrita").fontWeight(), int(QFont::Bold));
+    QVERIFY(formatos.value("cursiva").fontItalic());
+    QVERIFY(formatos.value("subrayado").fontUnderline());
+    QVERIFY(formatos.value("tachado").fontStrikeOut());
+    QVERIFY(formatos.value("ambas").fontItalic());
+    QCOMPARE(formatos.value("ambas").fontWeight(), int(QFont::Bold));
+    for (const QTextCharFormat &formato : std::as_const(formatos))
+        QCOMPARE(formato.foreground().color().name(), azul);
+    QCOMPARE(marcadoEn(*texto(chat, "txtChat")->document()), QStringList());
+}
+
+void TestChatWindow::foco_data()
+{
+    QTest::addColumn<QString>("envio");
+    QTest::newRow("a click on Enviar") << "click";
+    QTest::newRow("Ctrl+Enter") << "ctrl+enter";
+    QTest::newRow("Enter on the focused button") << "button enter";
+}
+
+// The message field has the keyboard when the chat opens and again after each send.
+void TestChatWindow::foco()
+{
+    QFETCH(QString, envio);
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chat));
+    QTextEdit *campo = texto(chat, "txtMensaje");
+    auto *boton = chat.findChild<QPushButton *>(QStringLiteral("btnEnviar"));
+    QCOMPARE(QApplication::focusWidget(), campo);
+
+    for (int vez = 0; vez < 2; ++vez) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hola %1").arg(vez));
+        if (envio == u"click") {
+            QTest::mouseClick(boton, Qt::LeftButton);
+        } else if (envio == u"ctrl+enter") {
+            QTest::keyClick(campo, Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            boton->setFocus();
+            QTest::keyClick(boton, Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), campo);
+        QVERIFY(campo->toPlainText().isEmpty());
+    }
+    QCOMPARE(lineas(chat), (QStringList { "[hh:mm] Tú: hola 0", "[hh:mm] Tú: hola 1" }));
+    chat.close();
+}
+
+// Tab and Shift+Tab go between the field and "Enviar" and insert no tab.
+void TestChatWindow::tabulador()
+{
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chat));
+    QTextEdit *campo = texto(chat, "txtMensaje");
+    auto *boton = chat.findChild<QPushButton *>(QStringLiteral("btnEnviar"));
+    QTest::keyClicks(campo, QStringLiteral("a"));
+    const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> pasos { { Qt::NoModifier, boton },
+        { Qt::NoModifier, campo }, { Qt::ShiftModifier, boton }, { Qt::ShiftModifier, campo } };
+    for (const auto &[modificador, destino] : pasos) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modificador);
+        QCOMPARE(QApplication::focusWidget(), destino);
+    }
+    QCOMPARE(campo->toPlainText(), QStringLiteral("a"));
+    chat.close();
+}
+
+void TestChatWindow::lineasDeDia_data()
+{
+    QTest::addColumn<QList<int>>("diasAtras"); // of each message, from today
+    QTest::addColumn<QStringList>("encabezados"); // the day lines, in order
+    const QDate hoy = QDate::currentDate();
+    const QString antier
+        = QLocale(QLocale::Spanish)
+              .toString(hoy.addDays(-2), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
+    QTest::newRow("three days") << QList<int> { 2, 2, 1, 0, 0 }
+                                << QStringList { antier, "Ayer", "Hoy" };
+    QTest::newRow("today only") << QList<int> { 0, 0, 0 } << QStringList {};
+    QTest::newRow("yesterday only") << QList<int> { 1, 1 } << QStringList { "Ayer" };
+    QTest::newRow("a day skipped") << QList<int> { 2, 0 } << QStringList { antier, "Hoy" };
+}
+
+// A line with the day heads each day's first message when the messages are not all from
+// today; the message lines keep their form.
+void TestChatWindow::lineasDeDia()
+{
+    QFETCH(QList<int>, diasAtras);
+    QFETCH(QStringList, encabezados);
+    QByteArray archivo;
+    QStringList esperadas;
+    qsizetype siguiente = 0;
+    for (int i = 0; i < diasAtras.size(); ++i) {
+        const QDateTime hora(QDate::currentDate().addDays(-diasAtras[i]), QTime(10, i));
+        archivo += lineaConversacion(i % 2, hora, QStringLiteral("m%1").arg(i)).toUtf8();
+        if (!encabezados.isEmpty() && (i == 0 || diasAtras[i] != diasAtras[i - 1]))
+            esperadas << encabezados.at(siguiente++);
+        esperadas << QStringLiteral("[10:%1] %2: m%3")
+                         .arg(i, 2, 10, QLatin1Char('0'))
+                         .arg(i % 2 ? "Tú" : "Aa Dd")
+                         .arg(i);
+    }
+    escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
+    ChatWindow chat(&yo, &ana);
+    QCOMPARE(lineas(chat, esperadas), esperadas);
+
+    // The day lines are centred and grey, the messages are not.
+    for (QTextBlock bloque = texto(chat, "txtChat")->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
+        const bool esDia = encabezados.contains(bloque.text());
+        QCOMPARE(bool(bloque.blockFormat().alignment() & Qt::AlignHCenter), esDia);
+        QCOMPARE(bloque.begin().fragment().charFormat().foreground().color().name() == gris, esDia);
+    }
+
+    // A message sent now goes under today's line, which comes when it was not there.
+    escribirYEnviar(chat, QStringLiteral("ahora"));
+    if (!encabezados.isEmpty() && encabezados.last() != u"Hoy")
+        esperadas << QStringLiteral("Hoy");
+    esperadas << QStringLiteral("[hh:mm] Tú: ahora");
+    QCOMPARE(lineas(chat, esperadas), esperadas);
+}
+
+// The transcript draws emoji, in messages and names, with the colour emoji font, and the
+// rest of the text with its own; so does the field, as the user types.
+void TestChatWindow::emojiEnColor()
+{
+    const Usuario conEmoji(
+        QStringLiteral("Ana 🌻"), QStringLiteral("Medicina"), 21, true, QString());
+    ChatWindow primero(&yo, &conEmoji);
+    escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|🎉 fiesta\n");
+    ChatWindow chat(&yo, &conEmoji);
+    escribirYEnviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
+    QTextEdit *campo = texto(chat, "txtMensaje");
+    campo->insertPlainText(QStringLiteral("sí 🎈 y 🦊"));
+    QStringList enColorEnElCampo;
+    const QTextBlock escrito = campo->document()->firstBlock();
+    for (const QTextLayout::FormatRange &rango : escrito.layout()->formats()) {
+        if (rango.format.fontFamilies().toStringList() == QStringList { "Noto Color Emoji" })
+            enColorEnElCampo << escrito.text().mid(rango.start, rango.length);
+    }
+    QCOMPARE(enColorEnElCampo, (QStringList { "🎈", "🦊" }));
+    QCOMPARE(campo->toPlainText(), QStringLiteral("sí 🎈 y 🦊"));
+    QStringList enColor, enTexto;
+    for (QTextBlock bloque = texto(chat, "txtChat")->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
+        for (auto it = bloque.begin(); !it.atEnd(); ++it) {
+            const QStringList familias = it.fragment().charFormat().fontFamilies().toStringList();
+            (familias == QStringList { "Noto Color Emoji" } ? enColor : enTexto)
+                << it.fragment().text().trimmed();
+        }
+    }
+    QCOMPARE(enColor, (QStringList { "🌻", "🎉", "👍🏽", "❤️" }));
+    for (const QString &trozo : std::as_const(enTexto))
+        QVERIFY2(!trozo.contains(QStringLiteral("👍")) && !trozo.contains(QStringLiteral("🎉")),
+            qPrintable(trozo));
 }
 
 QTEST_MAIN(TestChatWindow)

@@ -2,6 +2,7 @@
 #include "conversacion.h"
 #include "perfilcsv.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using Mensajes = QList<MensajeGuardado>;
@@ -40,6 +41,9 @@ private slots:
     void leer();
     void porPaginas_data() { leer_data(); }
     void porPaginas();
+    void desdeElFinal_data();
+    void desdeElFinal();
+    void desdeElFinalNoLeeLoAgregadoDespues();
     void lineaEscritaSeLeeIgual_data();
     void lineaEscritaSeLeeIgual();
 };
@@ -226,6 +230,10 @@ void TestConversacion::lineaGuardada()
         QStringLiteral("YO|2024-03-05T09:07:41|Hola, ¿cómo estás?\n"));
     QCOMPARE(lineaConversacion(false, hora, QStringLiteral("a|b")),
         QStringLiteral("OTRO|2024-03-05T09:07:41|a|b\n"));
+    // A line break is stored as U+2028, in UTF-8 the bytes E2 80 A8.
+    QCOMPARE(lineaConversacion(true, hora, QStringLiteral("uno\ndos\r\ntres")).toUtf8(),
+        QByteArray("YO|2024-03-05T09:07:41|uno\xE2\x80\xA8"
+                   "dos\xE2\x80\xA8tres\n"));
 }
 
 void TestConversacion::leer_data()
@@ -262,6 +270,14 @@ void TestConversacion::leer_data()
         "YO|t|a\nOTRO|t|b") << Mensajes { mensaje(true, "", "a"), mensaje(false, "", "b") };
     QTest::newRow("a CR inside a line stays")
         << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\rb\r\nc\r") };
+    QTest::newRow("line separators are line breaks")
+        << QByteArray("YO|t|uno\xE2\x80\xA8\xE2\x80\xA8"
+                      "dos|tres|cuatro\xE2\x80\xA8\r\n")
+        << Mensajes { mensaje(true, "", "uno\n\ndos|tres|cuatro\n") };
+    QTest::newRow("older and newer lines mixed")
+        << QByteArray("YO|t|a\nsigue\nOTRO|t|b\xE2\x80\xA8"
+                      "c\nsuelta\n")
+        << Mensajes { mensaje(true, "", "a\nsigue"), mensaje(false, "", "b\nc\nsuelta") };
     QTest::newRow("torn line, then a new line") << QByteArray(
         "YO|t|ho\nYO|t|b\n") << Mensajes { mensaje(true, "", "ho"), mensaje(true, "", "b") };
 }
@@ -293,28 +309,150 @@ void TestConversacion::porPaginas()
     QVERIFY(conversacion.mensajes(2, 1).isEmpty());
 }
 
+void TestConversacion::desdeElFinal_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<qsizetype>("pagina");
+    QTest::addColumn<QList<qsizetype>>("largosDePagina");
+
+    const QList<qsizetype> paginas { 1, 2, 3, 200 };
+    QTest::newRow("empty file") << QByteArray() << qsizetype(200) << QList<qsizetype> {};
+    QTest::newRow("only a line end") << QByteArray("\n") << qsizetype(200) << QList<qsizetype> {};
+    QTest::newRow("only loose lines")
+        << QByteArray("suelto\notro\n") << qsizetype(2) << QList<qsizetype> {};
+    QTest::newRow("loose lines, then a message")
+        << QByteArray("suelto\n\nYO|t|a\nb\n") << qsizetype(1) << QList<qsizetype> { 1 };
+    QTest::newRow("blank first line")
+        << QByteArray("\nYO|t|a\nOTRO|t|b") << qsizetype(1) << QList<qsizetype> { 1, 1 };
+    QTest::newRow("first line is a message")
+        << QByteArray("YO|t|a\nOTRO|t|b\nc\n") << qsizetype(1) << QList<qsizetype> { 1, 1 };
+    QTest::newRow("blank last lines")
+        << QByteArray("YO|t|a\n\n\n") << qsizetype(5) << QList<qsizetype> { 1 };
+    QTest::newRow("five in pages of two") << QByteArray("YO|t|1\nYO|t|2\nYO|t|3\nYO|t|4\nYO|t|5\n")
+                                          << qsizetype(2) << QList<qsizetype> { 2, 2, 1 };
+
+    // Files longer than one read, with lines that run across reads.
+    QByteArray largas;
+    for (int i = 0; i < 40; ++i) {
+        largas += (i % 2 ? "YO|2024-03-05T09:07:41|" : "OTRO|x|")
+            + QByteArray(i * 997, 'a' + i % 26) + "\r\n";
+        if (i % 7 == 3)
+            largas += "sigue " + QByteArray(70000, 'z') + "\nb|c\n";
+    }
+    QTest::newRow("long lines, one at a time") << largas << qsizetype(1) << QList<qsizetype>(40, 1);
+    QTest::newRow("long lines, pages of 7")
+        << largas << qsizetype(7) << QList<qsizetype> { 7, 7, 7, 7, 7, 5 };
+    QByteArray unaSolaLinea = "YO|t|" + QByteArray(300000, 'x');
+    QTest::newRow("one line of 300 kB") << unaSolaLinea << qsizetype(200) << QList<qsizetype> { 1 };
+    QByteArray sueltaLarga = QByteArray(200000, 'x') + "\nOTRO|t|fin\n";
+    QTest::newRow("long loose line first")
+        << sueltaLarga << qsizetype(200) << QList<qsizetype> { 1 };
+    QByteArray muchos;
+    for (int i = 0; i < 5000; ++i)
+        muchos += "YO|2024-03-05T09:07:41|mensaje " + QByteArray::number(i) + "\n";
+    QTest::newRow("5,000 short messages") << muchos << qsizetype(200) << QList<qsizetype>(25, 200);
+    for (qsizetype pagina : paginas) {
+        QTest::addRow("the table's files, pages of %d", int(pagina))
+            << QByteArray("YO|2024-03-05T09:07:41|uno\ndos\n\ntres\nOTRO|t|ok\r\nx|y\r\n"
+                          "yo|x|hola\nYO||\nYO|t|a\rb\r\r\nc\r\r\nYO|t|ho")
+            << pagina << QList<qsizetype> {};
+    }
+}
+
+// Read from its end a page at a time, a file gives the messages that reading it whole
+// gives, in the same order, in pages of the size asked for; then nothing more.
+void TestConversacion::desdeElFinal()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(qsizetype, pagina);
+    QFETCH(QList<qsizetype>, largosDePagina);
+
+    QBuffer archivo(&contenido);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    LectorDesdeElFinal lector(&archivo);
+    Mensajes juntos;
+    QList<qsizetype> largos;
+    for (int vuelta = 0; !lector.alPrincipio(); ++vuelta) {
+        QVERIFY(vuelta <= contenido.count('\n') + 1);
+        const Mensajes leidos = lector.anteriores(pagina);
+        QVERIFY(!leidos.isEmpty());
+        QVERIFY(leidos.size() <= pagina);
+        largos << leidos.size();
+        juntos = leidos + juntos;
+    }
+    QVERIFY(lector.anteriores(pagina).isEmpty());
+    QCOMPARE(describir(juntos), describir(leerConversacion(contenido)));
+    if (!largosDePagina.isEmpty() || juntos.isEmpty())
+        QCOMPARE(largos, largosDePagina);
+}
+
+// What is sent while the chat is open goes to the transcript directly; the reader stays
+// with the file as it was.
+void TestConversacion::desdeElFinalNoLeeLoAgregadoDespues()
+{
+    QByteArray contenido("YO|t|uno\nYO|t|dos\n");
+    QBuffer archivo(&contenido);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    LectorDesdeElFinal lector(&archivo);
+    contenido += "YO|t|tres\n";
+    const Mensajes leidos = lector.anteriores(5);
+    QCOMPARE(describir(leidos), describir({ mensaje(true, "", "uno"), mensaje(true, "", "dos") }));
+    QVERIFY(lector.alPrincipio());
+}
+
 void TestConversacion::lineaEscritaSeLeeIgual_data()
 {
     QTest::addColumn<QString>("texto");
-    QTest::newRow("plain") << "hola";
-    QTest::newRow("pipes") << "a|b|c";
-    QTest::newRow("line breaks and blank lines") << "uno\n\ndos\ntres";
-    QTest::newRow("markup") << "<b>negrita</b>";
-    QTest::newRow("percent") << "100% %1";
+    QTest::addColumn<QString>("vuelve");
+    auto igual
+        = [](const char *nombre, const QString &texto) { QTest::newRow(nombre) << texto << texto; };
+    igual("plain", "hola");
+    igual("pipes", "a|b|c");
+    igual("line breaks and blank lines", "uno\n\ndos\ntres");
+    igual("markup", "<b>negrita</b>");
+    igual("percent", "100% %1");
+    igual("pipes in a later line", "uno\ndos|tres\n|");
+    igual("a later line like a record",
+        "Horario del examen:\nlunes|10:00|aula 3\nmartes|12:00|aula 5");
+    igual("a later line like an own record", "hola\nYO|2024-03-05T09:07:41|no es mío");
+    igual("backslashes", "C:\\carpeta\\n\\\\ \\u2028 \\");
+    igual("emoji", "👍 🇪🇸 👩🏽‍💻 ❤️");
+    igual("line breaks at both ends", "\nmedio\n");
+    QTest::newRow("a line separator typed") << QStringLiteral("a\u2028b") << "a\nb";
+    QTest::newRow("a paragraph separator typed") << QStringLiteral("a\u2029b") << "a\nb";
+    QTest::newRow("CR LF line breaks") << "uno\r\ndos\r\n"
+                                       << "uno\ndos\n";
+    QTest::newRow("lone CR") << "uno\rdos"
+                             << "uno\ndos";
 }
 
-// Whatever the send stores comes back whole, with its time stamp.
+// Whatever the send stores is one line of the file, and comes back as typed (every line
+// break a line feed), with its sender and time stamp, whatever came before it.
 void TestConversacion::lineaEscritaSeLeeIgual()
 {
     QFETCH(QString, texto);
+    QFETCH(QString, vuelve);
     const QDateTime hora(QDate(2024, 3, 5), QTime(9, 7, 41));
-    const QByteArray archivo = lineaConversacion(true, hora, "antes").toUtf8()
-        + lineaConversacion(true, hora, texto).toUtf8();
-    const Mensajes leidos = leerConversacion(archivo);
-    QCOMPARE(leidos.size(), 2);
-    QCOMPARE(leidos.last().texto, texto);
-    QCOMPARE(leidos.last().hora, hora);
-    QVERIFY(leidos.last().esPropio);
+    for (const bool esPropio : { true, false }) {
+        const QString linea = lineaConversacion(esPropio, hora, texto);
+        QVERIFY(linea.endsWith(u'\n'));
+        QCOMPARE(linea.count(u'\n'), 1);
+        QVERIFY(!linea.contains(u'\r'));
+        const QStringList partes = linea.chopped(1).split(u'|');
+        QVERIFY(partes.size() >= 3);
+        QCOMPARE(partes.at(0), esPropio ? QStringLiteral("YO") : QStringLiteral("OTRO"));
+        QCOMPARE(partes.at(1), QStringLiteral("2024-03-05T09:07:41"));
+
+        const QByteArray archivo = lineaConversacion(true, hora, "antes\nde").toUtf8()
+            + linea.toUtf8() + lineaConversacion(false, hora, "después").toUtf8();
+        const Mensajes leidos = leerConversacion(archivo);
+        QCOMPARE(leidos.size(), 3);
+        QCOMPARE(leidos.at(0).texto, QStringLiteral("antes\nde"));
+        QCOMPARE(leidos.at(1).texto, vuelve);
+        QCOMPARE(leidos.at(1).hora, hora);
+        QCOMPARE(leidos.at(1).esPropio, esPropio);
+        QCOMPARE(leidos.at(2).texto, QStringLiteral("después"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConversacion)

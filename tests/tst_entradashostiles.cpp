@@ -92,6 +92,7 @@ QString ultimoParrafo(const QWidget &chat)
         bloque = bloque.previous();
     QString texto = bloque.text();
     texto.replace(QChar::LineSeparator, u'\n');
+    texto.remove(QChar(0x200B));
     return texto;
 }
 
@@ -145,6 +146,10 @@ private slots:
     void tocayos();
     void nombresLargos();
     void dosProgramasALaVez();
+    void mensajeLargoSinCortes_data();
+    void mensajeLargoSinCortes();
+    void nombreEnElChat_data();
+    void nombreEnElChat();
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
@@ -546,20 +551,14 @@ void TestEntradasHostiles::dosVentanasPorTurnos()
         enviados << texto;
     }
 
-    // A line break inside a message is written as any other line end.
+    // One line per message, its line breaks stored as U+2028.
     const QStringList lineas
         = QString::fromUtf8(leerArchivo(una.archivo())).split(QString::fromLatin1(finDeLinea));
-    QStringList esperadas;
-    for (const QString &texto : std::as_const(enviados))
-        esperadas << texto.split(u'\n');
-    QCOMPARE(lineas.size(), esperadas.size() + 1);
+    QCOMPARE(lineas.size(), enviados.size() + 1);
     QVERIFY(lineas.last().isEmpty());
-    for (qsizetype i = 0, j = 0; i < enviados.size(); ++i) {
-        const QStringList partes = enviados[i].split(u'\n');
-        QVERIFY2(lineaGuardada(partes.first()).match(lineas[j]).hasMatch(), qPrintable(lineas[j]));
-        for (qsizetype k = 1; k < partes.size(); ++k)
-            QCOMPARE(lineas[j + k], partes[k]);
-        j += partes.size();
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
+        QVERIFY2(lineaGuardada(guardado).match(lineas[i]).hasMatch(), qPrintable(lineas[i]));
     }
     QCOMPARE(textosDe(leerConversacion(leerArchivo(una.archivo()))), enviados);
 }
@@ -762,24 +761,131 @@ void TestEntradasHostiles::dosProgramasALaVez()
         QCOMPARE(programa->exitCode(), 0);
     }
 
-    const QByteArray contenido = leerArchivo(archivo);
-    QVERIFY(contenido.endsWith('\n'));
-    const QList<QByteArray> lineas = contenido.chopped(1).split('\n');
+    const QString contenido = QString::fromUtf8(leerArchivo(archivo));
+    const QString fin = QString::fromLatin1(finDeLinea);
+    QVERIFY(contenido.endsWith(fin));
+    const QStringList lineas = contenido.chopped(fin.size()).split(fin);
     QCOMPARE(lineas.size(), 2 * porPrograma + 1);
-    QCOMPARE(lineas.first(), QByteArray("OTRO|2024-03-05T09:00:00|a medio"));
+    QCOMPARE(lineas.first(), QStringLiteral("OTRO|2024-03-05T09:00:00|a medio"));
     int siguienteUno = 0;
     int siguienteOtro = 0;
     static const QRegularExpression forma(
         QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|(uno|otro) (\\d+)$"));
     for (qsizetype i = 1; i < lineas.size(); ++i) {
-        const QRegularExpressionMatch partes = forma.match(QString::fromUtf8(lineas[i]));
-        QVERIFY2(partes.hasMatch(), lineas[i].constData());
+        const QRegularExpressionMatch partes = forma.match(lineas[i]);
+        QVERIFY2(partes.hasMatch(), qPrintable(lineas[i]));
         int &siguiente = partes.captured(1) == u"uno" ? siguienteUno : siguienteOtro;
         QCOMPARE(partes.captured(2).toInt(), siguiente);
         ++siguiente;
     }
     QCOMPARE(siguienteUno, porPrograma);
     QCOMPARE(siguienteOtro, porPrograma);
+}
+
+void TestEntradasHostiles::mensajeLargoSinCortes_data()
+{
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("300 KB of one letter") << QString(300 * 1024, u'x');
+    QTest::newRow("1 MB of one letter") << QString(1024 * 1024, u'x');
+    QTest::newRow("1 MB of less-than signs") << QString(1024 * 1024, u'<');
+    QTest::newRow("1 MB of unclosed tags") << QStringLiteral("<b>").repeated(350 * 1024);
+}
+
+// A long message without a place to break a line is sent, shown in view and replayed whole:
+// the transcript breaks its lines anywhere.
+void TestEntradasHostiles::mensajeLargoSinCortes()
+{
+    QFETCH(QString, mensaje);
+    {
+        ChatWindow chat(&yo, &ana);
+        chat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat));
+        enviar(chat, mensaje);
+        chat.grab();
+        QCOMPARE(
+            ultimoParrafo(chat).size(), mensaje.size() + QStringLiteral("[hh:mm] Tú: ").size());
+        QVERIFY(ultimoParrafo(chat).endsWith(mensaje));
+        QTRY_VERIFY(ultimoALaVista(chat));
+        QVERIFY(transcripcion(chat)->horizontalScrollBar()->maximum() == 0);
+        chat.close();
+    }
+    QCOMPARE(
+        textosDe(leerConversacion(leerArchivo("chat_aa_dd_bb_cc.txt"))), QStringList { mensaje });
+
+    ChatWindow otraVez(&yo, &ana);
+    otraVez.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&otraVez));
+    otraVez.grab();
+    QVERIFY(ultimoParrafo(otraVez).endsWith(mensaje));
+    QTRY_VERIFY(ultimoALaVista(otraVez));
+    otraVez.close();
+}
+
+void TestEntradasHostiles::nombreEnElChat_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("carrera");
+    QTest::newRow("image of a local file") << "<img src=\"/etc/passwd\">Ana"
+                                           << "Medicina";
+    QTest::newRow("endless device as image") << "<img src=/dev/zero>"
+                                             << "<img src='/dev/zero'>";
+    QTest::newRow("FIFO as image") << "<img src=\"tuberia\">"
+                                   << "<img src=\"tuberia\">";
+    QTest::newRow("link") << "<a href=\"file:///etc/passwd\">Ana</a>"
+                          << "<a href=https://ejemplo.org>Medicina</a>";
+    QTest::newRow("25 nested tables") << QStringLiteral("<table><tr><td>").repeated(25) + "Ana"
+                                      << QStringLiteral("<table><tr><td>").repeated(25);
+    QTest::newRow("5,000 nested tables")
+        << QStringLiteral("<table><tr><td>").repeated(5000) << "Medicina";
+    QTest::newRow("bold and entities") << "<b>Ana</b> &amp; Eva"
+                                       << "<i>Medicina</i> &lt;";
+    QTest::newRow("style sheet") << "<style>*{background:url(/dev/zero)}</style>Ana"
+                                 << "Medicina";
+}
+
+// Names and degrees in the chat's header, title and transcript are plain text: shown as
+// they are written, and nothing in them is opened or laid out as markup.
+void TestEntradasHostiles::nombreEnElChat()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, carrera);
+#ifdef Q_OS_UNIX
+    if (nombre.contains("tuberia") && mkfifo("tuberia", 0600) != 0)
+        QSKIP("no FIFO here");
+#else
+    if (nombre.contains("tuberia"))
+        QSKIP("Windows has no FIFO to name in an image");
+#endif
+    const Usuario otra(nombre, carrera, 21, true, QString());
+    ChatWindow primero(&yo, &otra);
+    escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|hola\n");
+
+    ChatWindow chat(&yo, &otra);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    chat.agregarMensaje(QStringLiteral("y esto"), false, QDateTime::currentDateTime());
+    chat.grab();
+    QCOMPARE(chat.windowTitle(), "Chat con " + nombre);
+    QCOMPARE(etiqueta(chat, "labelNombre")->text(), "Chat con: " + nombre);
+    QCOMPARE(etiqueta(chat, "labelCarrera")->text(), "Carrera: " + carrera);
+    for (const char *cabecera : { "labelNombre", "labelCarrera" })
+        QCOMPARE(etiqueta(chat, cabecera)->textFormat(), Qt::PlainText);
+    QStringList remitentes;
+    for (QTextBlock bloque = transcripcion(chat)->document()->begin(); bloque.isValid();
+         bloque = bloque.next()) {
+        if (bloque.text().startsWith(u'['))
+            remitentes
+                << bloque.text().remove(QChar(0x200B)).mid(8).section(QStringLiteral(": "), 0, -2);
+        for (auto it = bloque.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+    }
+    // A name too long for a file name leaves no conversation to replay here.
+    if (QFile::exists(chat.archivo()))
+        QCOMPARE(remitentes, (QStringList { nombre, nombre }));
+    else
+        QCOMPARE(remitentes, QStringList { nombre });
+    QVERIFY(transcripcion(chat)->document()->rootFrame()->childFrames().isEmpty());
+    chat.close();
 }
 
 QTEST_MAIN(TestEntradasHostiles)

@@ -258,6 +258,7 @@ void TestMatches::tecladoAbre()
     abiertos.first()->close();
 }
 
+// The same match clicked twice: its one chat comes to the front, no second window.
 void TestMatches::dosVentanasDelMismoPar()
 {
     RespondedorModales modales;
@@ -266,11 +267,15 @@ void TestMatches::dosVentanasDelMismoPar()
         abrirLista(
             *ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, 0); });
     const QList<ChatWindow *> abiertos = chats(*ventana);
-    QCOMPARE(abiertos.size(), 2);
+    QCOMPARE(abiertos.size(), 1);
     QCOMPARE(abiertos.at(0)->windowTitle(), QStringLiteral("Chat con Eva Sol"));
-    QCOMPARE(abiertos.at(1)->windowTitle(), QStringLiteral("Chat con Eva Sol"));
-    QCOMPARE(abiertos.at(0)->archivo(), abiertos.at(1)->archivo());
-    for (ChatWindow *chat : abiertos)
+    QTRY_COMPARE(QApplication::activeWindow(), abiertos.at(0));
+    // Namesakes are two pairs, and two windows.
+    for (int fila : { 1, 2 })
+        abrirLista(
+            *ventana, modales, [&](QDialog *, QListWidget *lista) { clicEnEntrada(lista, fila); });
+    QCOMPARE(chats(*ventana).size(), 3);
+    for (ChatWindow *chat : chats(*ventana))
         chat->close();
 }
 

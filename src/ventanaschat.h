@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef VENTANASCHAT_H
+#define VENTANASCHAT_H
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class ChatWindow;
+class QWidget;
+class Usuario;
+
+// Where a new chat window goes, frame included: to the right of the main window where the
+// screen has room, otherwise a little down and right from the last chat opened (or from
+// the main window), and always whole on the screen, made smaller if the screen is.
+QRect lugarParaChat(const QRect &principal, const QRect &pantalla, const QSize &tamano,
+    const std::optional<QRect> &ultimoChat);
+
+// The main window's chats: one window per pair, placed beside the main window, and the
+// message each pair's chat was closed with, kept for the rest of the run.
+class VentanasDeChat : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VentanasDeChat(QWidget *principal);
+
+    // The pair's chat, raised and activated if it is open, opened otherwise. The records
+    // must outlive the main window's chats, as they do in the main window's list.
+    ChatWindow *abrir(const Usuario *usuarioPropio, const Usuario *usuarioChat);
+
+private:
+    using Par = QPair<const Usuario *, const Usuario *>;
+    void colocar(ChatWindow *chat) const;
+
+    QWidget *m_principal;
+    QHash<Par, QPointer<ChatWindow>> m_abiertas;
+    QHash<Par, QString> m_borradores;
+    QPointer<ChatWindow> m_ultima;
+};
+
+#endif
