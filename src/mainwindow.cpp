@@ -205,8 +205,12 @@ void MainWindow::verificarMatch(int indice)
     }
 
     matches.append(Match { indiceUsuarioPropio, indice });
-    QMessageBox::information(this, QStringLiteral("¡Match!"),
-        QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()));
+    // The name comes from the profile file: shown as typed, never as markup.
+    QMessageBox caja(QMessageBox::Information, QStringLiteral("¡Match!"),
+        QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()),
+        QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::PlainText);
+    caja.exec();
     actualizarBotonMatches();
 }
 
