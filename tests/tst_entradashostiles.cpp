@@ -293,6 +293,8 @@ private slots:
     void nombreConNul();
     void textoDeFueraEnLaVentana_data();
     void textoDeFueraEnLaVentana();
+    void archivoDePerfilesGuardadoComo_data();
+    void archivoDePerfilesGuardadoComo();
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
@@ -760,6 +762,69 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     ventana.close();
 }
 
+// A profile file saved with CR-only line ends or as UTF-16 loads as its UTF-8 form does:
+// the same names, photos and matches; one that still gives no row says so.
+void TestEntradasHostiles::archivoDePerfilesGuardadoComo_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<bool>("avisaSinColumnas");
+
+    const QString perfiles = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"
+                                            "Yo,Inf,22,0,x,:/imagenes/usuario1.jpg\r\n"
+                                            "José Núñez,Medicina,21,1,\"Cine;Yoga\","
+                                            ":/imagenes/usuario2.jpg\r\n");
+    const QString cortas = QStringLiteral("Nombre,Carrera\r\nYo,Inf\r\nJosé Núñez,Medicina\r\n");
+    auto soloCr
+        = [](QString texto) { return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\r")); };
+    auto utf16 = [](const QString &texto, QStringConverter::Encoding orden) -> QByteArray {
+        return QStringEncoder(orden, QStringConverter::Flag::WriteBom).encode(texto);
+    };
+
+    QTest::newRow("CR-only line ends") << soloCr(perfiles).toUtf8() << false;
+    QTest::newRow("UTF-16 LE") << utf16(perfiles, QStringConverter::Utf16LE) << false;
+    QTest::newRow("UTF-16 BE") << utf16(perfiles, QStringConverter::Utf16BE) << false;
+    QTest::newRow("UTF-16 LE, CR-only line ends")
+        << utf16(soloCr(perfiles), QStringConverter::Utf16LE) << false;
+    QTest::newRow("CR-only line ends, no row with six columns") << soloCr(cortas).toUtf8() << true;
+    QTest::newRow("UTF-16 BE, no row with six columns")
+        << utf16(cortas, QStringConverter::Utf16BE) << true;
+}
+
+void TestEntradasHostiles::archivoDePerfilesGuardadoComo()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(bool, avisaSinColumnas);
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, contenido);
+
+    RespondedorModales modales;
+    CapturaLog log;
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    if (avisaSinColumnas) {
+        QCOMPARE(modales.textos(), QStringList { "El archivo " + ruta + sinColumnas });
+        QVERIFY(ventana.listaUsuarios().isEmpty());
+        ventana.close();
+        return;
+    }
+
+    QCOMPARE(nombresDe(ventana.listaUsuarios()), (QStringList { "Yo", "José Núñez" }));
+    QCOMPARE(ventana.listaUsuarios().at(1).carrera(), QStringLiteral("Medicina"));
+    QCOMPARE(ventana.listaUsuarios().at(1).textoIntereses(), QStringLiteral("Cine, Yoga"));
+    QVERIFY(!ventana.listaUsuarios().at(0).foto().isNull());
+    QVERIFY(!ventana.listaUsuarios().at(1).foto().isNull());
+    QCOMPARE(mensajesDelPrograma(log), QStringList {});
+
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    QCOMPARE(modales.textos().value(0), QStringLiteral("¡Tienes un match con José Núñez!"));
+    QCOMPARE(ventana.listaMatches().size(), 1);
+    QCOMPARE(leerArchivo(ruta), contenido);
+    ventana.close();
+}
 
 QTEST_MAIN(TestEntradasHostiles)
 #include "tst_entradashostiles.moc"
