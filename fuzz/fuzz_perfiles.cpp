@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The profile file reader: a whole file's bytes in, rows out. The same bytes also make
-// rows of six fields that are written out quoted, as a spreadsheet would, and must read
-// back field for field.
+// The profile file reader: a whole file's bytes in, rows out. The text they decode to,
+// saved again as UTF-16 (either byte order) or with CR-only line ends, must give the same
+// rows. The same bytes also make rows of six fields that are written out quoted, as a
+// spreadsheet would, and must read back field for field.
 #include "comprobar.h"
 #include "perfilcsv.h"
+
+#include <QStringEncoder>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,6 +25,45 @@ void comprobarFila(const FilaPerfil &fila)
         comprobar(!interes.contains(u'"'), "no double quote in an interest");
         comprobar(!interes.contains(u';'), "no ';' in an interest");
     }
+}
+
+void comprobarMismaLectura(const LecturaPerfiles &una, const LecturaPerfiles &otra)
+{
+    comprobar(una.lineasDeDatos == otra.lineasDeDatos, "the same data lines");
+    comprobar(una.filas.size() == otra.filas.size(), "the same rows");
+    for (qsizetype i = 0; i < una.filas.size(); ++i) {
+        const FilaPerfil &a = una.filas[i];
+        const FilaPerfil &b = otra.filas[i];
+        comprobar(a.nombre == b.nombre && a.carrera == b.carrera && a.edad == b.edad
+                && a.dioLike == b.dioLike && a.intereses == b.intereses && a.imagen == b.imagen,
+            "the same fields");
+    }
+}
+
+QByteArray utf16ConMarca(const QString &texto, QStringConverter::Encoding orden)
+{
+    return QStringEncoder(orden, QStringConverter::Flag::WriteBom).encode(texto);
+}
+
+// The file's text saved again in one of the other forms the reader takes, chosen by the
+// input's size (one more read per input, not four): UTF-16 in either byte order, or every
+// line end as CR alone, in UTF-16 or UTF-8.
+void otraForma(const QString &texto, const LecturaPerfiles &lectura, size_t eleccion)
+{
+    const auto orden = eleccion % 2 ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+    // CR-only is the same file only when each CR in it ended a line, and it has lines.
+    QString soloCr = texto;
+    soloCr.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (eleccion % 4 < 2 || !soloCr.contains(u'\n') || soloCr.contains(u'\r')) {
+        comprobarMismaLectura(lectura, leerArchivoPerfiles(utf16ConMarca(texto, orden)));
+        return;
+    }
+    soloCr.replace(u'\n', u'\r');
+    // UTF-8 gets a byte-order mark in front, so that one the text begins with stays text.
+    if (eleccion % 4 == 2 && soloCr.isValidUtf16())
+        comprobarMismaLectura(lectura, leerArchivoPerfiles("\xEF\xBB\xBF" + soloCr.toUtf8()));
+    else
+        comprobarMismaLectura(lectura, leerArchivoPerfiles(utf16ConMarca(soloCr, orden)));
 }
 
 QString entreComillas(QString campo)
@@ -74,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     comprobar(lectura.filas.size() <= lectura.lineasDeDatos, "no more rows than data lines");
     for (const FilaPerfil &fila : lectura.filas)
         comprobarFila(fila);
+    otraForma(decodificarArchivoPerfiles(archivo), lectura, tamano);
 
     FuzzedDataProvider datos(bytes, tamano);
     idaYVuelta(datos);

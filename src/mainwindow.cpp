@@ -320,8 +320,12 @@ void MainWindow::verificarMatch(int indice)
     matches.append(Match { indiceUsuarioPropio, indice });
     // Kept before the box, which the program may not outlive.
     guardarDecisiones();
-    QMessageBox::information(this, QStringLiteral("¡Match!"),
-        QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()));
+    // The name comes from the profile file: shown as typed, never as markup.
+    QMessageBox caja(QMessageBox::Information, QStringLiteral("¡Match!"),
+        QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()),
+        QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::PlainText);
+    caja.exec();
     actualizarBotonMatches();
 }
 
@@ -617,10 +621,11 @@ void MainWindow::avisar(const QString &titulo, const QString &texto, bool advert
         avisosPendientes.append(Aviso { titulo, texto, advertencia });
         return;
     }
-    if (advertencia)
-        QMessageBox::warning(this, titulo, texto);
-    else
-        QMessageBox::information(this, titulo, texto);
+    // The texts name students and paths from outside: shown as typed, never as markup.
+    QMessageBox caja(advertencia ? QMessageBox::Warning : QMessageBox::Information, titulo, texto,
+        QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::PlainText);
+    caja.exec();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -668,6 +673,7 @@ void MainWindow::describirFoto(const Usuario *usuario)
 void MainWindow::avisarSinVentana(const QString &titulo, const QString &texto)
 {
     QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::PlainText);
     new CentradoEnLaPantalla(&caja);
     caja.exec();
 }

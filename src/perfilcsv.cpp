@@ -118,6 +118,15 @@ QString decodificarWindows1252(const QByteArray &bytes)
 
 QString decodificarArchivoPerfiles(const QByteArray &bytes)
 {
+    // Windows Notepad's "Unicode" is UTF-16 behind a byte-order mark, which the decoder drops.
+    // Stateless, so that a lone byte at the end reads as a replacement character.
+    const bool utf16le = bytes.startsWith("\xFF\xFE");
+    if (utf16le || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(utf16le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+            QStringConverter::Flag::Stateless);
+        return utf16.decode(bytes);
+    }
+
     // Stateless, so that a sequence cut off at the end of the file counts as an error too.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString texto = utf8.decode(bytes);
@@ -133,9 +142,16 @@ QChar separadorDeCampos(QStringView texto)
     return cabecera.size() == 1 && cabecera.first().contains(u';') ? u';' : u',';
 }
 
+QString finesDeLineaSoloCr(QString texto)
+{
+    if (!texto.contains(u'\n'))
+        texto.replace(u'\r', u'\n');
+    return texto;
+}
+
 LecturaPerfiles leerArchivoPerfiles(const QByteArray &bytes)
 {
-    const QString decodificado = decodificarArchivoPerfiles(bytes);
+    const QString decodificado = finesDeLineaSoloCr(decodificarArchivoPerfiles(bytes));
     const QStringView texto(decodificado);
     const QChar separador = separadorDeCampos(texto);
 

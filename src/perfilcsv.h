@@ -46,17 +46,23 @@ std::optional<FilaPerfil> convertirFila(const QStringList &campos);
 // Windows-1252, the legacy encoding spreadsheets on Windows save CSV in.
 QString decodificarWindows1252(const QByteArray &bytes);
 
-// The profile file's bytes as the loader sees them: UTF-8 (a byte-order mark skipped)
-// when they are valid UTF-8, Windows-1252 otherwise.
+// The profile file's bytes as the loader sees them: UTF-16 (little or big endian) behind
+// its byte-order mark; else UTF-8 (a byte-order mark skipped) when they are valid UTF-8,
+// Windows-1252 otherwise.
 QString decodificarArchivoPerfiles(const QByteArray &bytes);
+
+// Text with no LF at all has its line ends as CR alone, as some spreadsheets on macOS
+// save CSV: every CR becomes LF. Text holding an LF comes back as it was.
+QString finesDeLineaSoloCr(QString texto);
 
 // The field separator of a decoded profile file: ';' when its header, read with ',',
 // comes out as one field that holds a ';' (no comma outside quotes), as spreadsheets in
 // Spanish and other locales save; ',' otherwise.
 QChar separadorDeCampos(QStringView texto);
 
-// A whole profile file: the first record is the header and is skipped whatever it
-// holds; records may span lines through quoted fields.
+// A whole profile file, decoded and with its line ends found as above: the first record
+// is the header and is skipped whatever it holds; records may span lines through quoted
+// fields.
 LecturaPerfiles leerArchivoPerfiles(const QByteArray &bytes);
 
 // The accepted rows alone.

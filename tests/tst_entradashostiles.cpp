@@ -9,7 +9,11 @@
 #include "perfilcsv.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -22,9 +26,20 @@
 
 #include <optional>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
 #endif
 
 namespace {
@@ -118,6 +133,154 @@ QRegularExpression lineaGuardada(const QString &texto)
     return QRegularExpression(QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|")
         + QRegularExpression::escape(texto) + QStringLiteral("$"));
 }
+
+// What a label shows, as the user would select and copy it: rendered markup would leave
+// its tags out (and has no room for a selection as long as the text).
+QString textoALaVista(QLabel *etiqueta)
+{
+    etiqueta->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    etiqueta->setSelection(0, int(etiqueta->text().size()));
+    return etiqueta->selectedText();
+}
+
+#ifdef Q_OS_LINUX
+// Counts the opens of a file, by anyone, while it lives.
+class VigiaDeAperturas
+{
+public:
+    explicit VigiaDeAperturas(const QString &ruta)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_valido = m_fd >= 0
+            && inotify_add_watch(m_fd, QFile::encodeName(ruta).constData(), IN_OPEN) >= 0;
+    }
+    ~VigiaDeAperturas()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool valido() const { return m_valido; }
+    int aperturas() const
+    {
+        int cuantas = 0;
+        alignas(inotify_event) char eventos[4096];
+        for (ssize_t leidos; (leidos = ::read(m_fd, eventos, sizeof eventos)) > 0;) {
+            for (ssize_t i = 0; i < leidos;) {
+                const auto *evento = reinterpret_cast<const inotify_event *>(eventos + i);
+                cuantas += (evento->mask & IN_OPEN) ? 1 : 0;
+                i += ssize_t(sizeof(inotify_event)) + evento->len;
+            }
+        }
+        return cuantas;
+    }
+
+private:
+    int m_fd;
+    bool m_valido = false;
+};
+
+// Watches a FIFO from a thread of its own: notes whether anybody opened it to read, and
+// lets such a reader go on (it reads an empty file) instead of blocking for ever.
+class VigiaDeFifo
+{
+public:
+    explicit VigiaDeFifo(const QString &ruta)
+        : m_ruta(QFile::encodeName(ruta))
+        , m_hilo([this] { vigilar(); })
+    { }
+    ~VigiaDeFifo()
+    {
+        m_fin = true;
+        m_hilo.join();
+    }
+    bool leida() const { return m_leida; }
+
+private:
+    void vigilar()
+    {
+        while (!m_fin) {
+            // Opening the writing end without blocking succeeds only while a reader has it open.
+            const int fd = ::open(m_ruta.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_leida = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    const QByteArray m_ruta;
+    std::atomic_bool m_fin { false };
+    std::atomic_bool m_leida { false };
+    std::thread m_hilo;
+};
+
+// Ends the run with a message once the process holds this much memory more than when the
+// cap was set: a regression that reads /dev/zero for ever must fail the test, not take the
+// machine's memory. (A hang is ended by QtTest's own time limit.)
+class TopeDeMemoria
+{
+public:
+    explicit TopeDeMemoria(qint64 megasDeMas)
+        : m_tope(memoriaResidente() + megasDeMas * 1024 * 1024)
+        , m_hilo([this] { vigilar(); })
+    { }
+    ~TopeDeMemoria()
+    {
+        {
+            std::lock_guard<std::mutex> bloqueo(m_mutex);
+            m_fin = true;
+        }
+        m_aviso.notify_one();
+        m_hilo.join();
+    }
+
+private:
+    static qint64 memoriaResidente()
+    {
+        long paginas = 0;
+        long residentes = 0;
+        if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &paginas, &residentes) != 2)
+                residentes = 0;
+            std::fclose(statm);
+        }
+        return qint64(residentes) * sysconf(_SC_PAGESIZE);
+    }
+
+    void vigilar()
+    {
+        std::unique_lock<std::mutex> bloqueo(m_mutex);
+        while (!m_aviso.wait_for(bloqueo, std::chrono::milliseconds(5), [this] { return m_fin; })) {
+            if (memoriaResidente() > m_tope) {
+                std::fprintf(stderr, "the test took more than its memory cap: stopped\n");
+                std::abort();
+            }
+        }
+    }
+
+    const qint64 m_tope;
+    std::mutex m_mutex;
+    std::condition_variable m_aviso;
+    bool m_fin = false;
+    std::thread m_hilo;
+};
+
+#endif
+
+// A profile file's field, quoted as a spreadsheet writes it.
+QByteArray entreComillas(const QString &campo)
+{
+    QString citado = campo;
+    citado.replace(u'"', QStringLiteral("\"\""));
+    return '"' + citado.toUtf8() + '"';
+}
+
+QString tablasAnidadas(int profundidad)
+{
+    return QStringLiteral("<table><tr><td>").repeated(profundidad) + QStringLiteral("x")
+        + QStringLiteral("</td></tr></table>").repeated(profundidad);
+}
 }
 
 class TestEntradasHostiles : public QObject
@@ -150,6 +313,10 @@ private slots:
     void mensajeLargoSinCortes();
     void nombreEnElChat_data();
     void nombreEnElChat();
+    void textoDeFueraEnLaVentana_data();
+    void textoDeFueraEnLaVentana();
+    void archivoDePerfilesGuardadoComo_data();
+    void archivoDePerfilesGuardadoComo();
 
 private:
     std::unique_ptr<DirectorioDeTrabajo> m_dir;
@@ -886,6 +1053,173 @@ void TestEntradasHostiles::nombreEnElChat()
         QCOMPARE(remitentes, QStringList { nombre });
     QVERIFY(transcripcion(chat)->document()->rootFrame()->childFrames().isEmpty());
     chat.close();
+}
+
+// Names, degrees and interests are shown as typed, whatever markup they hold: no label, box
+// or list renders it, so nothing they name is opened, laid out or followed.
+void TestEntradasHostiles::textoDeFueraEnLaVentana_data()
+{
+    QTest::addColumn<QString>("texto"); // @DIR@ stands for the working directory
+    QTest::addColumn<QString>("recurso"); // what the markup points at, made by the test
+
+    QTest::newRow("image of a local file") << "<img src=\"@DIR@/foto.png\">Ana"
+                                           << "file";
+    QTest::newRow("image of /dev/zero") << "<img src=\"/dev/zero\">Ana"
+                                        << "";
+    QTest::newRow("image of a FIFO") << "<img src=\"@DIR@/fifo\">Ana"
+                                     << "fifo";
+    QTest::newRow("link") << "<a href=\"file:///etc/passwd\">Ana</a>"
+                          << "";
+    QTest::newRow("tables 25 deep") << tablasAnidadas(25) << "";
+    QTest::newRow("tables 5,000 deep") << tablasAnidadas(5000) << "";
+}
+
+void TestEntradasHostiles::textoDeFueraEnLaVentana()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, recurso);
+    texto.replace(QStringLiteral("@DIR@"), m_dir->path());
+#ifndef Q_OS_LINUX
+    QSKIP("the opens of a file and a FIFO are watched through Linux's inotify and /proc");
+#else
+    const TopeDeMemoria tope(1024);
+
+    std::unique_ptr<VigiaDeAperturas> vigiaArchivo;
+    std::unique_ptr<VigiaDeFifo> vigiaFifo;
+    if (recurso == u"file") {
+        QImage foto(64, 400, QImage::Format_RGB32);
+        foto.fill(Qt::red);
+        QVERIFY(foto.save(m_dir->filePath("foto.png")));
+        vigiaArchivo = std::make_unique<VigiaDeAperturas>(m_dir->filePath("foto.png"));
+        QVERIFY(vigiaArchivo->valido());
+    } else if (recurso == u"fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath("fifo")).constData(), 0600) == 0);
+        vigiaFifo = std::make_unique<VigiaDeFifo>(m_dir->filePath("fifo"));
+    }
+
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta,
+        cabecera + "Yo,Inf,22,0,x,\r\n" + entreComillas(texto) + ',' + entreComillas(texto)
+            + ",21,1," + entreComillas(texto) + ",\r\n");
+
+    RespondedorModales modales;
+    QStringList enLaCaja;
+    QList<qsizetype> botones;
+    modales.alVerCaja = [&](const CajaVista &) {
+        auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        enLaCaja << textoALaVista(caja->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")));
+        botones << caja->buttons().size();
+    };
+    QStringList enLaLista;
+    modales.alAbrirDialogo = [&](QWidget *dialogo) {
+        const auto *lista = dialogo->findChild<QListWidget *>();
+        for (int i = 0; lista && i < lista->count(); ++i)
+            enLaLista << lista->item(i)->text();
+        qobject_cast<QDialog *>(dialogo)->reject();
+    };
+
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(ventana.listaUsuarios().size(), 2);
+    const Usuario &otro = ventana.listaUsuarios().at(1);
+    QCOMPARE(otro.nombre(), texto);
+    QCOMPARE(otro.carrera(), texto);
+
+    // The card.
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    QCOMPARE(ventana.indiceMostrado(), 1);
+    QCOMPARE(textoALaVista(etiqueta(ventana, "labelNombre")), "Nombre: " + texto);
+    QCOMPARE(textoALaVista(etiqueta(ventana, "labelCarrera")), "Carrera: " + texto);
+    QCOMPARE(
+        textoALaVista(etiqueta(ventana, "labelIntereses")), "Intereses: " + otro.textoIntereses());
+
+    // The match box, then the end of the profiles.
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    const QString anuncio = "¡Tienes un match con " + texto + '!';
+    QCOMPARE(modales.titulos(), (QStringList { "¡Match!", "Fin" }));
+    QCOMPARE(modales.textos().first(), anuncio);
+    QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
+    QCOMPARE(enLaCaja.first(), anuncio);
+    QCOMPARE(botones.first(), 1);
+
+    // The matches list.
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches")), Qt::LeftButton);
+    QCOMPARE(enLaLista, QStringList { texto });
+
+    if (vigiaArchivo)
+        QCOMPARE(vigiaArchivo->aperturas(), 0);
+    if (vigiaFifo)
+        QVERIFY(!vigiaFifo->leida());
+    ventana.close();
+#endif
+}
+
+// A profile file saved with CR-only line ends or as UTF-16 loads as its UTF-8 form does:
+// the same names, photos and matches; one that still gives no row says so.
+void TestEntradasHostiles::archivoDePerfilesGuardadoComo_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<bool>("avisaSinColumnas");
+
+    const QString perfiles = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"
+                                            "Yo,Inf,22,0,x,:/imagenes/usuario1.jpg\r\n"
+                                            "José Núñez,Medicina,21,1,\"Cine;Yoga\","
+                                            ":/imagenes/usuario2.jpg\r\n");
+    const QString cortas = QStringLiteral("Nombre,Carrera\r\nYo,Inf\r\nJosé Núñez,Medicina\r\n");
+    auto soloCr
+        = [](QString texto) { return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\r")); };
+    auto utf16 = [](const QString &texto, QStringConverter::Encoding orden) -> QByteArray {
+        return QStringEncoder(orden, QStringConverter::Flag::WriteBom).encode(texto);
+    };
+
+    QTest::newRow("CR-only line ends") << soloCr(perfiles).toUtf8() << false;
+    QTest::newRow("UTF-16 LE") << utf16(perfiles, QStringConverter::Utf16LE) << false;
+    QTest::newRow("UTF-16 BE") << utf16(perfiles, QStringConverter::Utf16BE) << false;
+    QTest::newRow("UTF-16 LE, CR-only line ends")
+        << utf16(soloCr(perfiles), QStringConverter::Utf16LE) << false;
+    QTest::newRow("CR-only line ends, no row with six columns") << soloCr(cortas).toUtf8() << true;
+    QTest::newRow("UTF-16 BE, no row with six columns")
+        << utf16(cortas, QStringConverter::Utf16BE) << true;
+}
+
+void TestEntradasHostiles::archivoDePerfilesGuardadoComo()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(bool, avisaSinColumnas);
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta, contenido);
+
+    RespondedorModales modales;
+    CapturaLog log;
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    if (avisaSinColumnas) {
+        QCOMPARE(modales.textos(), QStringList { "El archivo " + ruta + sinColumnas });
+        QVERIFY(ventana.listaUsuarios().isEmpty());
+        ventana.close();
+        return;
+    }
+
+    QCOMPARE(nombresDe(ventana.listaUsuarios()), (QStringList { "Yo", "José Núñez" }));
+    QCOMPARE(ventana.listaUsuarios().at(1).carrera(), QStringLiteral("Medicina"));
+    QCOMPARE(ventana.listaUsuarios().at(1).textoIntereses(), QStringLiteral("Cine, Yoga"));
+    QVERIFY(!ventana.listaUsuarios().at(0).foto().isNull());
+    QVERIFY(!ventana.listaUsuarios().at(1).foto().isNull());
+    QCOMPARE(mensajesDelPrograma(log), QStringList {});
+
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    QCOMPARE(modales.textos().value(0), QStringLiteral("¡Tienes un match con José Núñez!"));
+    QCOMPARE(ventana.listaMatches().size(), 1);
+    QCOMPARE(leerArchivo(ruta), contenido);
+    ventana.close();
 }
 
 QTEST_MAIN(TestEntradasHostiles)

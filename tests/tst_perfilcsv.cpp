@@ -8,6 +8,14 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+namespace {
+// `texto` as Windows Notepad saves "Unicode": UTF-16 behind a byte-order mark.
+QByteArray utf16ConMarca(const QString &texto, QStringConverter::Encoding orden)
+{
+    QStringEncoder codificador(orden, QStringConverter::Flag::WriteBom);
+    return codificador.encode(texto);
+}
+}
 
 class TestPerfilCsv : public QObject
 {
@@ -206,6 +214,43 @@ void TestPerfilCsv::leerPerfiles_data()
     fila("CR inside a line stays in its field", "Ana,M\red,21,1,x,a.jpg\r")
         << 1 << "Ana"
         << "M\red" << 21 << true << QStringList { "x" } << "a.jpg";
+
+    // CR alone as the line end, as some spreadsheets on macOS save CSV.
+    QTest::newRow("CR-only line ends") << QByteArray(
+        "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\rAna,Med,21,1,x,a.jpg\r"
+        "Eva,Der,22,0,y,b.jpg\r") << 2 << "Ana"
+                                       << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("CR-only line ends, none after the last row")
+        << QByteArray("h\rAna,Med,21,1,x,a.jpg") << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("CR-only line ends, a line break in a quoted cell reads as LF")
+        << QByteArray("h\r\"Ana\rRuiz\",Med,21,1,\"x;\ry\",a.jpg\rEva,Der,22,0,y,b.jpg\r") << 2
+        << "Ana\nRuiz"
+        << "Med" << 21 << true << QStringList { "x", "y" } << "a.jpg";
+    QTest::newRow("CR-only line ends, empty lines skipped")
+        << QByteArray("h\r\r\rAna,Med,21,1,x,a.jpg\r\r") << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("CR-only line ends, semicolons, Windows-1252")
+        << QByteArray(
+               "Nombre;Carrera;Edad;DioLike;Intereses;Imagen\rJos\xE9;Med;21;1;\"x;y\";a.jpg\r")
+        << 1 << "José"
+        << "Med" << 21 << true << QStringList { "x", "y" } << "a.jpg";
+
+    const QString unicode = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"
+                                           "José Núñez,Ingeniería,21,1,\"¿Cine?;5 €;🎸\",ñ.jpg\r\n"
+                                           "Eva,Der,22,0,y,b.jpg\r\n");
+    for (const auto &[nombre, orden] : { std::pair { "UTF-16 LE", QStringConverter::Utf16LE },
+             std::pair { "UTF-16 BE", QStringConverter::Utf16BE } }) {
+        QTest::newRow(nombre) << utf16ConMarca(unicode, orden) << 2 << "José Núñez"
+                              << "Ingeniería" << 21 << true << QStringList { "¿Cine?", "5 €", "🎸" }
+                              << "ñ.jpg";
+    }
+    QTest::newRow("UTF-16 LE, semicolons, CR-only line ends")
+        << utf16ConMarca(QStringLiteral("Nombre;Carrera;Edad;DioLike;Intereses;Imagen\r"
+                                        "José;Med;21;1;\"x;y\";a.jpg\rEva;Der;22;0;y;b.jpg"),
+               QStringConverter::Utf16LE)
+        << 2 << "José"
+        << "Med" << 21 << true << QStringList { "x", "y" } << "a.jpg";
 }
 
 void TestPerfilCsv::leerPerfiles()
@@ -278,6 +323,15 @@ void TestPerfilCsv::lineasDeDatos_data()
         << QByteArray("h\n\"Ana\n\nRuiz\",Med,21,1,x,a.jpg\n") << 1 << 1;
     QTest::newRow("unclosed quote takes the rest")
         << QByteArray("h\nAna,\"Med,21,1,x,a.jpg\nEva,Der,22,0,y,b.jpg\n") << 0 << 1;
+    // Decoded and split at their line ends, files whose rows all lack columns still count
+    // their data lines, so that the window can say so.
+    QTest::newRow("CR-only line ends, no line has six fields")
+        << QByteArray("h\rAna,Med\rEva,Der,22\r") << 0 << 2;
+    QTest::newRow("UTF-16 LE, no line has six fields")
+        << utf16ConMarca(QStringLiteral("h\r\nAna;Med\r\n"), QStringConverter::Utf16LE) << 0 << 1;
+    QTest::newRow("UTF-16 BE, CR-only, no line has six fields")
+        << utf16ConMarca(QStringLiteral("h\rAna,Med\rEva\r"), QStringConverter::Utf16BE) << 0 << 2;
+    QTest::newRow("CR-only, header alone") << QByteArray("Nombre,Carrera\r\r") << 0 << 0;
 }
 
 void TestPerfilCsv::lineasDeDatos()
@@ -306,6 +360,19 @@ void TestPerfilCsv::decodificar_data()
     QTest::newRow("one bad byte makes the whole file Windows-1252")
         << QByteArray("Jos\xC3\xA9 \xE9") << "JosÃ© é";
     QTest::newRow("cut-off sequence at the end") << QByteArray("Jos\xC3") << "JosÃ";
+    QTest::newRow("UTF-16 LE behind its byte-order mark")
+        << QByteArray("\xFF\xFEJ\0o\0s\0\xE9\0\r\0\n\0\x3C\xD8\xB8\xDF", 18)
+        << QString::fromUtf8("José\r\n🎸");
+    QTest::newRow("UTF-16 BE behind its byte-order mark")
+        << QByteArray("\xFE\xFF\0J\0o\0s\0\xE9\0\r\0\n\xD8\x3C\xDF\xB8", 18)
+        << QString::fromUtf8("José\r\n🎸");
+    QTest::newRow("UTF-16 with a byte-order mark only") << QByteArray("\xFF\xFE") << "";
+    QTest::newRow("UTF-16, a second byte-order mark is text")
+        << QByteArray("\xFE\xFF\xFE\xFF\0a", 6) << QString(QChar(0xFEFF)) + u'a';
+    QTest::newRow("UTF-16, an odd byte at the end")
+        << QByteArray::fromHex("fffe610062") << QString::fromUtf16(u"a\uFFFD");
+    QTest::newRow("UTF-16 LE without a byte-order mark stays UTF-8")
+        << QByteArray("a\0b\0", 4) << QString::fromUtf8("a\0b\0", 4);
 }
 
 void TestPerfilCsv::decodificar()
@@ -341,20 +408,44 @@ void TestPerfilCsv::exportacionesDeHojaDeCalculo_data()
 {
     QTest::addColumn<QString>("archivo");
     QTest::addColumn<QByteArray>("cabecera");
+    QTest::addColumn<QString>("guardadoComo");
 
-    // Saved by LibreOffice Calc from perfiles.fods (see exportar.sh beside them).
+    // Saved by LibreOffice Calc from perfiles.fods (see exportar.sh beside them), and the
+    // same text saved again as other programs and systems save it.
     QTest::newRow("UTF-8, commas")
-        << "perfiles_utf8_comas.csv" << QByteArray("\"Nombre\",\"Carrera\",");
+        << "perfiles_utf8_comas.csv" << QByteArray("\"Nombre\",\"Carrera\",") << "";
     QTest::newRow("Windows-1252, semicolons")
-        << "perfiles_windows1252_puntoycoma.csv" << QByteArray("\"Nombre\";\"Carrera\";");
+        << "perfiles_windows1252_puntoycoma.csv" << QByteArray("\"Nombre\";\"Carrera\";") << "";
+    QTest::newRow("UTF-16 LE, commas")
+        << "perfiles_utf8_comas.csv" << QByteArray("\xFF\xFE\"\0N\0", 6) << "UTF-16 LE";
+    QTest::newRow("UTF-16 BE, semicolons")
+        << "perfiles_windows1252_puntoycoma.csv" << QByteArray("\xFE\xFF\0\"\0N", 6) << "UTF-16 BE";
+    QTest::newRow("CR-only, commas")
+        << "perfiles_utf8_comas.csv" << QByteArray("\"Nombre\",\"Carrera\",") << "CR";
+    QTest::newRow("CR-only, Windows-1252, semicolons")
+        << "perfiles_windows1252_puntoycoma.csv" << QByteArray("\"Nombre\";\"Carrera\";") << "CR";
+    QTest::newRow("UTF-16 LE, CR-only")
+        << "perfiles_utf8_comas.csv" << QByteArray("\xFF\xFE\"\0N\0", 6) << "UTF-16 LE, CR";
 }
 
 void TestPerfilCsv::exportacionesDeHojaDeCalculo()
 {
     QFETCH(QString, archivo);
     QFETCH(QByteArray, cabecera);
+    QFETCH(QString, guardadoComo);
 
-    const QByteArray exportado = leerArchivo(QStringLiteral(KERIMBA_DATOS_PRUEBA "/") + archivo);
+    QByteArray exportado = leerArchivo(QStringLiteral(KERIMBA_DATOS_PRUEBA "/") + archivo);
+    if (guardadoComo.endsWith(u"CR")) {
+        // Line ends are ASCII in both encodings.
+        QVERIFY(exportado.contains('\n'));
+        exportado.replace("\r\n", "\r");
+        exportado.replace('\n', '\r');
+    }
+    if (guardadoComo.startsWith(u"UTF-16")) {
+        exportado = utf16ConMarca(decodificarArchivoPerfiles(exportado),
+            guardadoComo.startsWith(u"UTF-16 LE") ? QStringConverter::Utf16LE
+                                                  : QStringConverter::Utf16BE);
+    }
     QVERIFY(exportado.startsWith(cabecera));
     const QList<FilaPerfil> filas = ::leerPerfiles(exportado);
     const QList<FilaPerfil> muestra = ::leerPerfiles(leerArchivo(QStringLiteral(KERIMBA_MUESTRA)));
