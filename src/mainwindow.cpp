@@ -2,20 +2,32 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "almacenfotos.h"
 #include "chatwindow.h"
 #include "fotos.h"
-#include "perfilcsv.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
-#include <QHash>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// Cards ahead of the shown one whose photos are decoded in the background.
+constexpr int fotosAnticipadas = 4;
+// After this long a photo still on its way gives way to the placeholder; it may still come.
+constexpr int plazoFotoMs = 4000;
+// A start-up that waits longer than this for its first photos says so.
+constexpr int esperaSinDialogoMs = 500;
+}
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(rutaArchivoPerfiles(), parent)
@@ -28,6 +40,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     ui->setupUi(this);
     cargarUsuarios(rutaPerfiles);
     mostrarUsuarioActual();
+    esperarPrimeraFoto();
     conectarBotones();
     conectarTeclas();
 }
@@ -50,15 +63,21 @@ QString MainWindow::rutaArchivoPerfiles()
 
 void MainWindow::cargarUsuarios(const QString &ruta)
 {
+    construirUsuarios(leerArchivoConAviso(ruta));
+}
+
+// The rows of the profile file; a file that cannot be opened, or that gave nothing at all,
+// is told. Rows skipped among good ones stay silent.
+QList<FilaPerfil> MainWindow::leerArchivoConAviso(const QString &ruta)
+{
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(
             this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
-        return;
+        return {};
     }
     const LecturaPerfiles lectura = leerArchivoPerfiles(archivo.readAll());
     archivo.close();
-    // Rows skipped among good ones stay silent; a file that gave nothing at all is told.
     if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
         QMessageBox::warning(this, QStringLiteral("Error"),
             QStringLiteral("El archivo ") + ruta
@@ -66,47 +85,73 @@ void MainWindow::cargarUsuarios(const QString &ruta)
                                  "columnas (Nombre, Carrera, Edad, DioLike, "
                                  "Intereses, Imagen)."));
     }
+    return lectura.filas;
+}
 
-    // Every photo is decoded on the thread pool first; the pixmaps, the records and the
-    // messages for photos that failed then come here, in row order.
-    QStringList rutas;
-    rutas.reserve(lectura.filas.size());
-    for (const FilaPerfil &fila : lectura.filas)
-        rutas.append(fila.imagen);
-    // Many camera photos take a while: past half a second a progress dialog says so.
-    // It cannot be cancelled, the program needs its profiles.
-    QProgressDialog progreso(QStringLiteral("Cargando perfiles…"), QString(), 0, 0, this,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    progreso.setWindowTitle(QStringLiteral("Kerimba"));
-    progreso.setWindowModality(Qt::ApplicationModal);
-    progreso.setMinimumDuration(500);
-    auto *barra = new QProgressBar(&progreso);
-    barra->setFormat(QStringLiteral("%v de %m"));
-    progreso.setBar(barra);
-    const QList<QImage> fotos = decodificarFotos(
-        rutas, limiteFotoPantalla(ui->labelImagen->size()), [&progreso](int hechas, int total) {
-            progreso.setMaximum(total);
-            progreso.setValue(hechas);
-        });
-    progreso.close();
-    // Rows naming the same photo share its pixmap as they share its image.
-    QHash<qint64, QPixmap> pixmaps;
-    usuarios.reserve(usuarios.size() + lectura.filas.size());
-    for (qsizetype i = 0; i < lectura.filas.size(); ++i) {
-        const FilaPerfil &fila = lectura.filas.at(i);
-        const QImage &imagen = fotos.at(i);
-        QPixmap foto;
-        if (!imagen.isNull()) {
-            auto it = pixmaps.find(imagen.cacheKey());
-            if (it == pixmaps.end())
-                it = pixmaps.insert(imagen.cacheKey(), QPixmap::fromImage(imagen));
-            foto = it.value();
-        }
-        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, foto);
+// One record per row, their photos left to the store, which decodes them as cards need.
+void MainWindow::construirUsuarios(const QList<FilaPerfil> &filas)
+{
+    if (!fotos) {
+        fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
+        connect(fotos.get(), &AlmacenFotos::fotoTerminada, this, &MainWindow::fotoTerminada);
+    }
+    usuarios.reserve(usuarios.size() + filas.size());
+    for (const FilaPerfil &fila : filas) {
+        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, fotos);
         for (const QString &interes : fila.intereses)
             usuario.agregarInteres(interes);
         usuarios.append(usuario);
     }
+}
+
+// The window opens with its first card complete: it waits for the first photo, a few
+// seconds at most. Past half a second a dialog counts the first cards' photos, and
+// "Cancelar" goes on without those still missing.
+void MainWindow::esperarPrimeraFoto()
+{
+    if (fotoEsperada.isEmpty())
+        return;
+    QStringList primeras { fotoEsperada };
+    for (int i = 1; i <= fotosAnticipadas && i < usuarios.size(); ++i) {
+        const QString ruta = usuarios.at(i).imagen();
+        if (fotos->enCurso(ruta) && !primeras.contains(ruta))
+            primeras << ruta;
+    }
+    const int total = int(primeras.size());
+    QEventLoop bucle;
+    QPointer<QProgressDialog> progreso;
+    connect(fotos.get(), &AlmacenFotos::fotoTerminada, &bucle, [&](const QString &ruta) {
+        if (!primeras.removeOne(ruta))
+            return;
+        if (progreso)
+            progreso->setValue(total - int(primeras.size()));
+        if (!primeras.contains(fotoEsperada))
+            bucle.quit();
+    });
+    QTimer::singleShot(plazoFotoMs, &bucle, &QEventLoop::quit);
+    QTimer::singleShot(esperaSinDialogoMs, &bucle, [&] {
+        progreso
+            = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"),
+                0, total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        progreso->setWindowTitle(QStringLiteral("Kerimba"));
+        progreso->setWindowModality(Qt::ApplicationModal);
+        progreso->setAutoClose(false);
+        progreso->setAutoReset(false);
+        auto *barra = new QProgressBar(progreso);
+        barra->setFormat(QStringLiteral("%v de %m"));
+        progreso->setBar(barra);
+        progreso->setRange(0, total);
+        progreso->setValue(total - int(primeras.size()));
+        connect(progreso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
+        // Over the window when it shows already, else in the middle of the screen.
+        progreso->adjustSize();
+        const QRect zona = isVisible() ? frameGeometry() : screen()->availableGeometry();
+        progreso->move(zona.center() - progreso->rect().center());
+        progreso->show();
+    });
+    bucle.exec();
+    delete progreso;
+    fotoVencida();
 }
 
 void MainWindow::mostrarUsuarioActual()
@@ -126,14 +171,60 @@ void MainWindow::mostrarUsuarioActual()
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuario.carrera());
     ui->labelIntereses->setText(QStringLiteral("Intereses: ") + usuario.textoIntereses());
 
-    const QPixmap foto = usuario.foto();
-    if (!foto.isNull()) {
+    mostrarFoto();
+}
+
+// The card's photo, or the placeholder for one that cannot be loaded; a photo on its way
+// leaves the box empty until it comes (fotoTerminada) or its time is up (fotoVencida).
+// The photos of the next cards, and of the one before, are asked for meanwhile.
+void MainWindow::mostrarFoto()
+{
+    const QString ruta = usuarios.at(indiceActual).imagen();
+    QPixmap foto;
+    const AlmacenFotos::Estado estado = fotos->pedir(ruta, &foto);
+    fotoEsperada.clear();
+    if (estado == AlmacenFotos::Estado::Lista) {
         ui->labelImagen->setPixmap(
             foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else if (estado == AlmacenFotos::Estado::Pendiente) {
+        fotoEsperada = ruta;
+        ui->labelImagen->clear();
+        if (!plazoFoto) {
+            plazoFoto = new QTimer(this);
+            plazoFoto->setSingleShot(true);
+            connect(plazoFoto, &QTimer::timeout, this, &MainWindow::fotoVencida);
+        }
+        plazoFoto->start(plazoFotoMs);
     } else {
         ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
         ui->labelImagen->setAlignment(Qt::AlignCenter);
     }
+
+    QStringList siguientes;
+    const int total = int(usuarios.size());
+    for (int i = 1; i <= fotosAnticipadas && i < total; ++i)
+        siguientes << usuarios.at((indiceActual + i) % total).imagen();
+    if (indiceActual > 0)
+        siguientes << usuarios.at(indiceActual - 1).imagen();
+    fotos->anticipar(siguientes);
+}
+
+// A photo came in: shown if the card still waits for that very photo, never on another
+// profile's card.
+void MainWindow::fotoTerminada(const QString &ruta)
+{
+    if (!fotoEsperada.isEmpty() && ruta == fotoEsperada && indiceActual < usuarios.size()
+        && usuarios.at(indiceActual).imagen() == ruta)
+        mostrarFoto();
+}
+
+// The card's photo took too long: the placeholder stands in, until the photo comes.
+void MainWindow::fotoVencida()
+{
+    if (fotoEsperada.isEmpty())
+        return;
+    ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
+    ui->labelImagen->setAlignment(Qt::AlignCenter);
 }
 
 // With no profile at all there is nothing to cycle through: no end-of-list box,

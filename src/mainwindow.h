@@ -3,10 +3,16 @@
 #define MAINWINDOW_H
 
 #include "match.h"
+#include "perfilcsv.h"
 #include "usuario.h"
 
 #include <QList>
 #include <QMainWindow>
+
+#include <memory>
+
+class AlmacenFotos;
+class QTimer;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -45,7 +51,13 @@ private slots:
 
 private:
     void cargarUsuarios(const QString &ruta);
+    QList<FilaPerfil> leerArchivoConAviso(const QString &ruta);
+    void construirUsuarios(const QList<FilaPerfil> &filas);
+    void esperarPrimeraFoto();
     void mostrarUsuarioActual();
+    void mostrarFoto();
+    void fotoTerminada(const QString &ruta);
+    void fotoVencida();
     void mostrarSinPerfiles();
     void conectarBotones();
     void conectarTeclas();
@@ -58,6 +70,10 @@ private:
     QList<Match> matches;
     QList<int> likesDados;
     int indiceActual = 0;
+    std::shared_ptr<AlmacenFotos> fotos;
+    // The photo the card waits for, and the clock after which it shows the placeholder.
+    QString fotoEsperada;
+    QTimer *plazoFoto = nullptr;
 };
 
 #endif

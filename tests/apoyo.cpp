@@ -105,6 +105,21 @@ DirectorioDeTrabajo::~DirectorioDeTrabajo()
     QDir::setCurrent(m_previo);
 }
 
+CacheTemporal::CacheTemporal()
+    : m_previa(qgetenv("XDG_CACHE_HOME"))
+    , m_habia(qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
+{
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path()));
+}
+
+CacheTemporal::~CacheTemporal()
+{
+    if (m_habia)
+        qputenv("XDG_CACHE_HOME", m_previa);
+    else
+        qunsetenv("XDG_CACHE_HOME");
+}
+
 QStringList ventanasVisibles(const QWidget *salvo)
 {
     QStringList nombres;

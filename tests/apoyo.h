@@ -72,6 +72,20 @@ private:
     bool m_enUso = false;
 };
 
+// A fresh temporary folder as XDG_CACHE_HOME, where the thumbnails go; the previous
+// value comes back when it goes.
+class CacheTemporal : public QTemporaryDir
+{
+public:
+    CacheTemporal();
+    ~CacheTemporal();
+    QString miniaturas() const { return filePath(QStringLiteral("thumbnails/x-large")); }
+
+private:
+    QByteArray m_previa;
+    bool m_habia = false;
+};
+
 // The object names of the visible top-level windows but `salvo`: what a test left open.
 QStringList ventanasVisibles(const QWidget *salvo = nullptr);
 

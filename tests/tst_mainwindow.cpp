@@ -242,11 +242,8 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
     QCOMPARE(usuarios.at(2).carrera(), QStringLiteral("Derecho"));
     QCOMPARE(ventana.indiceMostrado(), 0);
 
-    QStringList esperados;
-    for (int i = 7; i <= 10; ++i)
-        esperados
-            << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
-    QCOMPARE(log.mensajes(), esperados);
+    // Only the first card's photo was tried so far, and it loads.
+    QCOMPARE(log.mensajes(), QStringList());
 
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(0).nombre());
     QCOMPARE(etiqueta(ventana, "labelCarrera")->text(),
@@ -255,6 +252,34 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
         QStringLiteral("Intereses: Programación, Videojuegos, Robótica"));
     QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
     QVERIFY(boton(ventana, "botonLike")->isEnabled());
+
+    // Each card shows its photo with its text, at once; a photo the bundle lacks is told
+    // once, when its card first comes, and never again in the next cycle.
+    const QString prefijo = QStringLiteral("No se pudo cargar la imagen:");
+    QStringList esperados;
+    for (int i = 7; i <= 10; ++i)
+        esperados
+            << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+            const int mostrado = i % 10;
+            QCOMPARE(ventana.indiceMostrado(), mostrado);
+            QCOMPARE(etiqueta(ventana, "labelNombre")->text(),
+                "Nombre: " + usuarios.at(mostrado).nombre());
+            if (mostrado < 6) {
+                QVERIFY(!imagen->pixmap().isNull());
+            } else {
+                QVERIFY(imagen->pixmap().isNull());
+                QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+            }
+            if (vuelta == 0 && mostrado >= 6)
+                QCOMPARE(log.mensajes().filter(prefijo), esperados.mid(0, mostrado - 5));
+        }
+    }
+    QCOMPARE(log.mensajes().filter(prefijo), esperados);
+    QCOMPARE(modales.titulos(), (QStringList { "Fin", "Fin" }));
 }
 
 void TestMainWindow::archivoQueNoAbre_data()
@@ -481,8 +506,9 @@ void TestMainWindow::fotoDeCamara()
         QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
 }
 
-// Photos are decoded all at once, yet the records keep the file's order, each failed photo
-// is told once in row order, and a photo named twice is decoded once and shared.
+// The records keep the file's order, each failed photo is told once, the first time it is
+// tried (here in row order, as the records are asked for their photos one by one), and a
+// photo named twice is decoded once and shared, also when it failed.
 void TestMainWindow::fotosQueFallanEnOrden()
 {
     QImage foto(40, 30, QImage::Format_RGB32);
@@ -519,8 +545,7 @@ void TestMainWindow::fotosQueFallanEnOrden()
     QCOMPARE(mensajes,
         (QStringList { "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"",
             "No se pudo cargar la imagen: \"" + texto + '"',
-            "No se pudo cargar la imagen: \"falta.jpg\"",
-            "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"" }));
+            "No se pudo cargar la imagen: \"falta.jpg\"" }));
     QCOMPARE(ventana.listaUsuarios().at(7).foto().cacheKey(),
         ventana.listaUsuarios().at(1).foto().cacheKey());
     QCOMPARE(ventana.listaUsuarios().at(4).foto().size(), QSize(210, 210));
