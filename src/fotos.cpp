@@ -50,6 +50,17 @@ QImage decodificarFoto(const QString &ruta, const QSize &limite, QSize *guardada
     return foto;
 }
 
+namespace {
+// The bound holds pixels, as decodificarFoto counts them: a thumbnail of 512 × 384 has
+// fewer than 500 × 500 and serves whole; a square one of 512 × 512 is reduced.
+QImage dentroDelLimite(const QImage &imagen, const QSize &limite)
+{
+    if (qint64(imagen.width()) * imagen.height() <= qint64(limite.width()) * limite.height())
+        return imagen;
+    return imagen.scaled(limite, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+}
+
 FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
 {
     FotoCargada cargada;
@@ -63,7 +74,7 @@ FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
     cargada.tamano = *tamano;
     const QImage miniatura = leerMiniatura(*archivo, *tamano);
     if (!miniatura.isNull()) {
-        cargada.foto = reducidaA(miniatura, limite);
+        cargada.foto = dentroDelLimite(miniatura, limite);
         cargada.desdeMiniatura = true;
         return cargada;
     }
@@ -81,7 +92,7 @@ FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
         return cargada;
     }
     cargada.miniaturaNueva = reducidaA(foto, QSize(lado, lado));
-    cargada.foto = reducidaA(cargada.miniaturaNueva, limite);
+    cargada.foto = dentroDelLimite(cargada.miniaturaNueva, limite);
     return cargada;
 }
 

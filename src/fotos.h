@@ -51,9 +51,10 @@ struct FotoCargada
 // the largest thumbnail, is decoded as decodificarFoto does. For a file, a valid
 // thumbnail of the size that holds the bound serves instead of the photo. Without one, a
 // photo with more pixels than the bound is decoded at the thumbnail's size, which gives
-// the thumbnail to write, and comes reduced from it to fit the bound, as decodificarFoto
-// gives it; a smaller photo comes whole and needs no thumbnail. So the card looks the
-// same with the cache and without it.
+// the thumbnail to write; a smaller photo comes whole and needs no thumbnail. The card
+// holds the thumbnail itself (512 × 384 for a camera photo, within the bound's pixels),
+// so it is the same photo with the cache and without it, and the card fits it to its box
+// as it fitted the photo decoded within 500 × 500 before.
 FotoCargada cargarFoto(const QString &ruta, const QSize &limite);
 
 // Writes the thumbnail that cargarFoto made, if any; false when the cache cannot take it

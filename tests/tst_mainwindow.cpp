@@ -564,10 +564,12 @@ void TestMainWindow::redimensionarRellena()
     QVERIFY(modales.cajas.isEmpty());
 }
 
-// A 4000 × 3000 camera photo is held no larger than the card can use and shown as the
-// full-size photo would be, fitted to the box.
+// A 4000 × 3000 camera photo is held no larger than the card can use (its x-large
+// thumbnail, with fewer pixels than 500 × 500) and shown as the full-size photo would be,
+// fitted to the box.
 void TestMainWindow::fotoDeCamara()
 {
+    CacheTemporal cache;
     QImage foto(4000, 3000, QImage::Format_RGB32);
     foto.fill(Qt::darkCyan);
     const QString rutaFoto = m_dir->filePath("camara.jpg");
@@ -577,10 +579,9 @@ void TestMainWindow::fotoDeCamara()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     const QSize guardada = ventana.listaUsuarios().first().foto().size();
-    const QSize limite(500, 500);
-    QVERIFY2(guardada.width() <= limite.width() && guardada.height() <= limite.height(),
+    QVERIFY2(guardada.width() * guardada.height() <= 500 * 500,
         qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
-    QCOMPARE(guardada, QSize(4000, 3000).scaled(limite, Qt::KeepAspectRatio));
+    QCOMPARE(guardada, QSize(4000, 3000).scaled(QSize(512, 512), Qt::KeepAspectRatio));
     QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
         QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
 }

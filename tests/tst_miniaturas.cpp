@@ -269,8 +269,12 @@ void TestMiniaturas::escritaSigueLaNorma()
     escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
 
     const FotoCargada cargada = cargarFoto(foto, cajaNormal);
-    QCOMPARE(cargada.foto.size(), QSize(500, 375));
-    QCOMPARE(cargada.foto.size(), decodificarFoto(foto, cajaNormal).size());
+    // The card holds the thumbnail itself: fewer pixels than the bound, and fitted to the
+    // card's box it is the photo as it was shown before.
+    QCOMPARE(cargada.foto.size(), QSize(512, 384));
+    QCOMPARE(cargada.foto, cargada.miniaturaNueva);
+    QCOMPARE(cargada.foto.size().scaled(250, 250, Qt::KeepAspectRatio),
+        decodificarFoto(foto, cajaNormal).size().scaled(250, 250, Qt::KeepAspectRatio));
     QVERIFY(!cargada.desdeMiniatura);
     QVERIFY(guardarMiniatura(cargada));
 
@@ -319,7 +323,7 @@ void TestMiniaturas::laSiguienteCargaLaUsa()
     const FotoCargada cargada = cargarFoto(foto, cajaNormal);
     QVERIFY(cargada.desdeMiniatura);
     QVERIFY(cargada.miniaturaNueva.isNull());
-    QCOMPARE(cargada.foto.size(), QSize(500, 375));
+    QCOMPARE(cargada.foto.size(), QSize(512, 384));
     QVERIFY(esDeColor(cargada.foto, Qt::green));
 }
 
