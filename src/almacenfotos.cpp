@@ -98,21 +98,22 @@ void AlmacenFotos::fijarDecodificador(Decodificador decodificador)
     decodificadorGlobal() = std::move(decodificador);
 }
 
-bool AlmacenFotos::esBarata(const QString &ruta) const
-{
-    return ruta.startsWith(u':') || m_desdeMiniatura.contains(ruta);
-}
-
 AlmacenFotos::Estado AlmacenFotos::pedir(const QString &ruta, QPixmap *foto)
 {
     if (ruta.isEmpty())
         return Estado::SinFoto;
     m_pedida = ruta;
     if (!m_cache.contains(ruta) && !m_fallidas.contains(ruta)) {
-        if (esBarata(ruta))
-            obtener(ruta, esperaBarata);
-        else if (!m_trabajos.contains(ruta))
-            encolar(ruta, prioridadMostrada);
+        if (ruta.startsWith(u':')) {
+            obtener(ruta, -1, true);
+        } else {
+            if (!m_trabajos.contains(ruta))
+                encolar(ruta, prioridadMostrada);
+            // A file is never read on this thread: a thumbnail comes from the pool within
+            // the same frame, a slow disk only makes the card wait for its photo.
+            if (m_desdeMiniatura.contains(ruta))
+                obtener(ruta, esperaBarata, false);
+        }
     }
     if (const QPixmap *guardada = m_cache.object(ruta)) {
         *foto = *guardada;
@@ -152,7 +153,7 @@ QPixmap AlmacenFotos::fotoAhora(const QString &ruta)
 {
     if (ruta.isEmpty())
         return {};
-    obtener(ruta, -1);
+    obtener(ruta, -1, true);
     const QPixmap *guardada = m_cache.object(ruta);
     return guardada ? *guardada : QPixmap();
 }
@@ -191,12 +192,14 @@ std::shared_ptr<AlmacenFotos::Trabajo> AlmacenFotos::encolar(const QString &ruta
     return trabajo;
 }
 
-bool AlmacenFotos::obtener(const QString &ruta, int esperaMs)
+bool AlmacenFotos::obtener(const QString &ruta, int esperaMs, bool aquiSiHaceFalta)
 {
     if (m_cache.contains(ruta) || m_fallidas.contains(ruta))
         return true;
     std::shared_ptr<Trabajo> trabajo = m_trabajos.value(ruta);
-    if (!trabajo) {
+    if (!trabajo && !aquiSiHaceFalta) {
+        trabajo = encolar(ruta, prioridadMostrada);
+    } else if (!trabajo) {
         // Never queued: decoded here, the same way the pool would.
         trabajo = std::make_shared<Trabajo>(ruta);
         m_trabajos.insert(ruta, trabajo);
@@ -204,7 +207,7 @@ bool AlmacenFotos::obtener(const QString &ruta, int esperaMs)
     bool aqui = false;
     {
         QMutexLocker bloqueo(&trabajo->mutex);
-        if (trabajo->estado == Trabajo::EnCola) {
+        if (trabajo->estado == Trabajo::EnCola && aquiSiHaceFalta) {
             trabajo->estado = Trabajo::Decodificando;
             aqui = true;
         } else {

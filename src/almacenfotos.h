@@ -42,9 +42,10 @@ public:
     ~AlmacenFotos() override;
 
     // For the card about to show the photo at `ruta`: its state, and the photo in `foto`
-    // when it is ready. A cheap photo (a resource, or one that came from a valid thumbnail
-    // before) is decoded on the spot when it is not ready; any other is queued first in
-    // line and comes later, so that a slow file never holds the caller.
+    // when it is ready. A resource is decoded on the spot when it is not ready; a file is
+    // queued first in line, and one that came from a valid thumbnail before is waited for
+    // a moment (a thumbnail takes a few milliseconds), so that cheap photos show with their
+    // card while a slow file never holds the caller.
     Estado pedir(const QString &ruta, QPixmap *foto);
 
     // The photos to have ready next, nearest first: each one missing is queued behind the
@@ -78,12 +79,12 @@ private:
     struct Entrega;
 
     std::shared_ptr<Trabajo> encolar(const QString &ruta, int prioridad);
-    // Makes sure `ruta` was tried, waiting at most `esperaMs` for a decode running on the
-    // pool (-1: as long as it takes). False when it is still running.
-    bool obtener(const QString &ruta, int esperaMs);
+    // Makes sure `ruta` was tried, waiting at most `esperaMs` for its decode on the pool
+    // (-1: as long as it takes); with `aquiSiHaceFalta` a decode not started yet is done on
+    // this thread instead. False when it is still on its way.
+    bool obtener(const QString &ruta, int esperaMs, bool aquiSiHaceFalta);
     void completar(const std::shared_ptr<Trabajo> &trabajo);
     void guardar(const QString &ruta, const FotoCargada &cargada);
-    bool esBarata(const QString &ruta) const;
 
     QSize m_limite;
     Decodificador m_decodificador;

@@ -249,11 +249,19 @@ void TestProgreso::fotoQueNoLlegaNoDetieneElArranque()
 void TestProgreso::laMuestraNoLoMuestra()
 {
     VigiaProgreso vigia;
+    RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     QTest::qWait(700);
     QVERIFY(vigia.vistos.isEmpty());
+    // Neither the dialog nor a thread pool was even made, not even once round the cards:
+    // the sample's photos are compiled in and decoded on the spot.
+    for (int i = 0; i < ventana.listaUsuarios().size(); ++i)
+        QTest::mouseClick(ventana.findChild<QPushButton *>("botonDislike"), Qt::LeftButton);
+    QCOMPARE(modales.titulos(), QStringList { "Fin" });
+    QVERIFY(ventana.findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(!ventana.listaUsuarios().first().almacenFotos()->usaHilos());
 }
 
 void TestProgreso::archivoQueFaltaAvisaSinEspera()
