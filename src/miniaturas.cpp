@@ -112,12 +112,14 @@ QHash<QByteArray, QByteArray> textosPng(const QByteArray &png)
             break;
         const QByteArray datos = png.mid(pos + 8, largo);
         const qsizetype nul = datos.indexOf('\0');
-        if (nul > 0 && tipo == "tEXt") {
-            textos.insert(datos.left(nul), datos.mid(nul + 1));
-        } else if (nul > 0 && tipo == "zTXt" && datos.size() > nul + 1 && datos.at(nul + 1) == 0) {
+        const QByteArray clave = datos.left(qMax<qsizetype>(nul, 0));
+        if (nul > 0 && tipo == "tEXt" && !textos.contains(clave)) {
+            textos.insert(clave, datos.mid(nul + 1));
+        } else if (nul > 0 && tipo == "zTXt" && datos.size() > nul + 1 && datos.at(nul + 1) == 0
+            && !textos.contains(clave)) {
             const QByteArray texto = inflar(datos.mid(nul + 2));
             if (!texto.isNull())
-                textos.insert(datos.left(nul), texto);
+                textos.insert(clave, texto);
         }
         pos += 12 + qsizetype(largo);
     }
@@ -128,7 +130,8 @@ QByteArray conTextosPng(const QByteArray &png, const QList<QPair<QByteArray, QBy
 {
     // The header chunk is the first one, 13 bytes of data.
     const qsizetype trasCabecera = firmaPng.size() + 12 + 13;
-    if (!png.startsWith(firmaPng) || png.size() < trasCabecera || png.mid(12, 4) != "IHDR")
+    if (!png.startsWith(firmaPng) || png.size() < trasCabecera || png.mid(12, 4) != "IHDR"
+        || qFromBigEndian<quint32>(png.constData() + 8) != 13)
         return png;
     QByteArray trozos;
     for (const auto &[clave, valor] : textos)

@@ -43,10 +43,12 @@ std::optional<ArchivoFoto> describirArchivoFoto(const QString &ruta);
 QString nombreMiniatura(const QByteArray &uri);
 
 // The text chunks (tEXt, and zTXt inflated) of a PNG file's bytes, key to value, as far
-// as its first image data; empty for bytes that are not a PNG.
+// as its first image data; empty for bytes that are not a PNG. A key given twice keeps
+// its first value, the one conTextosPng puts right after the header.
 QHash<QByteArray, QByteArray> textosPng(const QByteArray &png);
 
-// `png` with a tEXt chunk for each key and value right after its header chunk.
+// `png` with a tEXt chunk for each key and value right after its header chunk; bytes
+// that do not begin with a PNG header chunk are given back as they are.
 QByteArray conTextosPng(const QByteArray &png, const QList<QPair<QByteArray, QByteArray>> &textos);
 
 // The valid thumbnail of `foto` in the folder of `tamano`: a null image when there is

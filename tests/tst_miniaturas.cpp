@@ -219,6 +219,9 @@ void TestMiniaturas::textosPng()
     QCOMPARE(textos.value("Thumb::URI"), QByteArray("file:///a%20b.jpg"));
     QCOMPARE(textos.value("Comment"), QByteArray("hola"));
     QCOMPARE(trozos(conTextos).value(1).first, QByteArray("tEXt"));
+    // Written over a file that already names another photo, ours is the one read.
+    const QByteArray encima = conTextosPng(conTextos, { { "Thumb::URI", "file:///nueva.jpg" } });
+    QCOMPARE(::textosPng(encima).value("Thumb::URI"), QByteArray("file:///nueva.jpg"));
 
     QBuffer buffer;
     buffer.setData(conTextos);
