@@ -20,7 +20,33 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
+// Runs `accion` once, right after the first paint of the widget it watches.
+class TrasPrimerPintado : public QObject
+{
+public:
+    TrasPrimerPintado(QWidget *vigilado, std::function<void()> accion)
+        : QObject(vigilado)
+        , m_accion(std::move(accion))
+    {
+        vigilado->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && m_accion) {
+            objeto->removeEventFilter(this);
+            QTimer::singleShot(0, objeto, std::exchange(m_accion, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_accion;
+};
+
 // Cards ahead of the shown one whose photos are decoded in the background.
 constexpr int fotosAnticipadas = 4;
 // After this long a photo still on its way gives way to the placeholder; it may still come.
@@ -43,6 +69,11 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     esperarPrimeraFoto();
     conectarBotones();
     conectarTeclas();
+    // Until the first card is painted its photo has the machine to itself.
+    new TrasPrimerPintado(this, [this] {
+        anticipando = true;
+        anticiparFotos();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -105,19 +136,14 @@ void MainWindow::construirUsuarios(const QList<FilaPerfil> &filas)
 }
 
 // The window opens with its first card complete: it waits for the first photo, a few
-// seconds at most. Past half a second a dialog counts the first cards' photos, and
-// "Cancelar" goes on without those still missing.
+// seconds at most. Past half a second a dialog counts the first cards' photos, which are
+// then decoded meanwhile, and "Cancelar" goes on without those still missing.
 void MainWindow::esperarPrimeraFoto()
 {
     if (fotoEsperada.isEmpty())
         return;
     QStringList primeras { fotoEsperada };
-    for (int i = 1; i <= fotosAnticipadas && i < usuarios.size(); ++i) {
-        const QString ruta = usuarios.at(i).imagen();
-        if (fotos->enCurso(ruta) && !primeras.contains(ruta))
-            primeras << ruta;
-    }
-    const int total = int(primeras.size());
+    int total = 1;
     QEventLoop bucle;
     QPointer<QProgressDialog> progreso;
     connect(fotos.get(), &AlmacenFotos::fotoTerminada, &bucle, [&](const QString &ruta) {
@@ -130,6 +156,15 @@ void MainWindow::esperarPrimeraFoto()
     });
     QTimer::singleShot(plazoFotoMs, &bucle, &QEventLoop::quit);
     QTimer::singleShot(esperaSinDialogoMs, &bucle, [&] {
+        // A slow start: the next cards' photos are decoded meanwhile, and counted too.
+        anticipando = true;
+        anticiparFotos();
+        for (int i = 1; i <= fotosAnticipadas && i < usuarios.size(); ++i) {
+            const QString ruta = usuarios.at(i).imagen();
+            if (fotos->enCurso(ruta) && !primeras.contains(ruta))
+                primeras << ruta;
+        }
+        total = int(primeras.size());
         progreso
             = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"),
                 0, total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -176,7 +211,6 @@ void MainWindow::mostrarUsuarioActual()
 
 // The card's photo, or the placeholder for one that cannot be loaded; a photo on its way
 // leaves the box empty until it comes (fotoTerminada) or its time is up (fotoVencida).
-// The photos of the next cards, and of the one before, are asked for meanwhile.
 void MainWindow::mostrarFoto()
 {
     const QString ruta = usuarios.at(indiceActual).imagen();
@@ -200,12 +234,22 @@ void MainWindow::mostrarFoto()
         ui->labelImagen->setAlignment(Qt::AlignCenter);
     }
 
+    if (anticipando)
+        anticiparFotos();
+}
+
+// The photos of the next cards, and of the one before, decoded in the background.
+void MainWindow::anticiparFotos()
+{
+    if (usuarios.isEmpty())
+        return;
     QStringList siguientes;
     const int total = int(usuarios.size());
+    const int actual = indiceActual < total ? indiceActual : 0;
     for (int i = 1; i <= fotosAnticipadas && i < total; ++i)
-        siguientes << usuarios.at((indiceActual + i) % total).imagen();
-    if (indiceActual > 0)
-        siguientes << usuarios.at(indiceActual - 1).imagen();
+        siguientes << usuarios.at((actual + i) % total).imagen();
+    if (actual > 0)
+        siguientes << usuarios.at(actual - 1).imagen();
     fotos->anticipar(siguientes);
 }
 

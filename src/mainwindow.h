@@ -56,6 +56,7 @@ private:
     void esperarPrimeraFoto();
     void mostrarUsuarioActual();
     void mostrarFoto();
+    void anticiparFotos();
     void fotoTerminada(const QString &ruta);
     void fotoVencida();
     void mostrarSinPerfiles();
@@ -74,6 +75,8 @@ private:
     // The photo the card waits for, and the clock after which it shows the placeholder.
     QString fotoEsperada;
     QTimer *plazoFoto = nullptr;
+    // The next cards' photos are decoded ahead once the first card is painted.
+    bool anticipando = false;
 };
 
 #endif
