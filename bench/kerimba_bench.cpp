@@ -5,6 +5,7 @@
 
 #include "chatwindow.h"
 #include "conversacion.h"
+#include "fotos.h"
 #include "jpeg.h"
 #include "mainwindow.h"
 #include "perfilcsv.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,7 +37,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -45,11 +46,11 @@
 #include <psapi.h>
 #else
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-constexpr int fotosDeCamara = 100;
 constexpr int mensajesDeChatLargo = 1000000;
 constexpr int mensajesMostradosAntes = 100000;
 
@@ -145,26 +146,9 @@ QByteArray sinFotos(const QByteArray &perfiles)
     return QString::fromUtf8(perfiles).replace(ultimoCampo, QStringLiteral(",\\1")).toUtf8();
 }
 
-// The data: camera photos (every fourth taken sideways), a profile file naming them, the
-// sample profile file, and conversations of each length.
+// The data: the sample profile file and conversations of each length.
 void prepararDatos(const QDir &dir)
 {
-    // A few distinct photos, each copied under many names: every path is decoded anew.
-    const QList<int> variantes { 0, 1, 2, 3 };
-    const QList<QByteArray> distintas = QtConcurrent::blockingMapped(
-        variantes, [](int v) { return jpeg(fotoDeCamara(v), v == 3 ? 6 : 0); });
-    QByteArray perfiles = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
-    for (int i = 0; i < fotosDeCamara; ++i) {
-        const QString ruta = dir.filePath(QStringLiteral("camara%1.jpg").arg(i));
-        escribir(ruta, distintas.at(i % distintas.size()));
-        perfiles += QStringLiteral("Persona %1,Carrera,20,%2,\"Cine;Música\",%3\n")
-                        .arg(i)
-                        .arg(i % 2)
-                        .arg(ruta)
-                        .toUtf8();
-    }
-    escribir(dir.filePath("camara.csv"), perfiles);
-    escribir(dir.filePath("camara_sin_fotos.csv"), sinFotos(perfiles));
     QFile muestra(QStringLiteral(":/datos/usuarios.csv"));
     muestra.open(QIODevice::ReadOnly);
     const QByteArray filasMuestra = muestra.readAll();
@@ -242,44 +226,6 @@ int arranqueIngenuo(QApplication &app, const QString &perfiles, const QString &s
         app.quit();
     });
     ventana.show();
-    return app.exec();
-}
-
-// One step from card to card with camera photos, the median of many steps: ours (Dislike
-// fills the card from the record) and the naive one (the texts, and the photo scaled from
-// its full size).
-int pasoDeTarjeta(QApplication &app, const QString &perfiles, bool ingenuo)
-{
-    MainWindow ventana(perfiles);
-    ventana.show();
-    QPixmap completa;
-    if (ingenuo)
-        completa.load(rutasDeFotos(perfiles).first());
-    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
-    auto *nombre = ventana.findChild<QLabel *>(QStringLiteral("labelNombre"));
-    auto *carrera = ventana.findChild<QLabel *>(QStringLiteral("labelCarrera"));
-    auto *intereses = ventana.findChild<QLabel *>(QStringLiteral("labelIntereses"));
-    QTimer::singleShot(0, &ventana, [&] {
-        QList<double> pasos;
-        QElapsedTimer reloj;
-        for (int i = 1; i < ventana.listaUsuarios().size(); ++i) {
-            reloj.start();
-            if (ingenuo) {
-                const Usuario &usuario = ventana.listaUsuarios().at(i);
-                nombre->setText(QStringLiteral("Nombre: ") + usuario.nombre());
-                carrera->setText(QStringLiteral("Carrera: ") + usuario.carrera());
-                intereses->setText(QStringLiteral("Intereses: ") + usuario.textoIntereses());
-                imagen->setPixmap(
-                    completa.scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            } else {
-                QMetaObject::invokeMethod(&ventana, "manejarDislike");
-            }
-            pasos << reloj.nsecsElapsed() / 1e6;
-        }
-        std::sort(pasos.begin(), pasos.end());
-        informar(0, pasos.at(pasos.size() / 2));
-        app.quit();
-    });
     return app.exec();
 }
 
@@ -412,6 +358,84 @@ int ventanaConTexto(QApplication &app)
     return app.exec();
 }
 
+// Today's start-up before photos on demand: every photo decoded within the card's bound on
+// the global thread pool, all kept as pixmaps (rows naming one path share it), then the
+// window on the same rows without photos and the first photo on its card.
+int arranqueDeHoy(QApplication &app, const QString &perfiles, const QString &sinFotos)
+{
+    const QList<QImage> imagenes = decodificarFotos(rutasDeFotos(perfiles), limiteFotoPantalla());
+    QHash<qint64, QPixmap> compartidas;
+    QList<QPixmap> fotos;
+    for (const QImage &imagen : imagenes) {
+        auto it = compartidas.find(imagen.cacheKey());
+        if (it == compartidas.end())
+            it = compartidas.insert(imagen.cacheKey(), QPixmap::fromImage(imagen));
+        fotos << it.value();
+    }
+    MainWindow ventana(sinFotos);
+    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
+    if (!fotos.isEmpty() && !fotos.first().isNull())
+        imagen->setPixmap(
+            fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    alPrimerPintado(&ventana, [&] {
+        informar(ahoraMs(), 0);
+        app.quit();
+    });
+    ventana.show();
+    return app.exec();
+}
+
+// The CPU time this thread has used, in milliseconds.
+double tiempoDeHiloMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+constexpr int pasosMedidos = 12;
+constexpr int msPorPaso = 250;
+
+// Card steps at a brisk user's pace, one Dislike every 250 ms, through camera photos while
+// the look-ahead decodes the next ones: the GUI thread's own CPU time over each step (the
+// step, the photos handed over, the paints) and whether each card had its photo before the
+// next step. With `decodificadas` every photo is decoded before the first step, as when
+// all of them were in memory: the floor.
+int pasosConAnticipo(QApplication &app, const QString &perfiles, bool decodificadas)
+{
+    MainWindow ventana(perfiles);
+    if (decodificadas) {
+        for (int i = 0; i <= pasosMedidos + 1 && i < ventana.listaUsuarios().size(); ++i)
+            ventana.listaUsuarios().at(i).foto();
+    }
+    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
+    QList<double> tiempos;
+    int vistas = 0;
+    double antes = 0;
+    QTimer reloj;
+    reloj.setInterval(msPorPaso);
+    QObject::connect(&reloj, &QTimer::timeout, &ventana, [&] {
+        if (!tiempos.isEmpty() || antes > 0) {
+            tiempos << tiempoDeHiloMs() - antes;
+            if (!imagen->pixmap().isNull())
+                ++vistas;
+        }
+        if (tiempos.size() == pasosMedidos) {
+            QList<double> ordenados = tiempos;
+            std::sort(ordenados.begin(), ordenados.end());
+            std::printf("maximo=%.4f vistas=%d de=%d\n", ordenados.last(), vistas, pasosMedidos);
+            informar(0, ordenados.at(ordenados.size() / 2));
+            app.quit();
+            return;
+        }
+        antes = tiempoDeHiloMs();
+        QMetaObject::invokeMethod(&ventana, "manejarDislike");
+    });
+    alPrimerPintado(&ventana, [&] { reloj.start(); });
+    ventana.show();
+    return app.exec();
+}
+
 int hijo(QApplication &app, const QStringList &argumentos)
 {
     const QString escenario = argumentos.value(0);
@@ -423,8 +447,10 @@ int hijo(QApplication &app, const QStringList &argumentos)
         return arranque(app, argumentos.value(1));
     if (escenario == u"arranque-ingenuo")
         return arranqueIngenuo(app, argumentos.value(1), argumentos.value(2));
-    if (escenario == u"paso" || escenario == u"paso-ingenuo")
-        return pasoDeTarjeta(app, argumentos.value(1), escenario == u"paso-ingenuo");
+    if (escenario == u"arranque-hoy")
+        return arranqueDeHoy(app, argumentos.value(1), argumentos.value(2));
+    if (escenario == u"pasos" || escenario == u"pasos-decodificadas")
+        return pasosConAnticipo(app, argumentos.value(1), escenario == u"pasos-decodificadas");
     if (escenario == u"chat" || escenario == u"chat-ingenuo")
         return abrirChat(app, argumentos.value(1), escenario == u"chat-ingenuo");
     if (escenario == u"pagina" || escenario == u"pagina-ingenua")
@@ -441,9 +467,19 @@ struct Medida
     double mib = 0;
 };
 
+// Where and how a scenario's child runs.
+struct Entorno
+{
+    QStringList variables; // NAME=value, over the system's environment
+    bool dosNucleos = false; // pinned to cores 0 and 1 with taskset
+    std::function<QStringList()> variablesDeCadaVez; // e.g. an empty thumbnail cache each run
+};
+
 // The median of `veces` runs of a scenario. Start-up runs count from the moment the child
-// is started to its first paint; the others take the time the child measured.
-Medida medir(const QStringList &argumentos, int veces, bool desdeElInicio)
+// is started to its first paint; the others take the time the child measured. `resto`
+// gets the child's other output lines of the median run's kind (the last run's).
+Medida medirEn(const QStringList &argumentos, int veces, bool desdeElInicio, const Entorno &como,
+    QString *resto = nullptr)
 {
     QList<double> tiempos, memorias;
     for (int vez = 0; vez < veces; ++vez) {
@@ -456,13 +492,24 @@ Medida medir(const QStringList &argumentos, int veces, bool desdeElInicio)
         entorno.insert(QStringLiteral("XDG_DATA_HOME"), casa.filePath(QStringLiteral("datos")));
         // The sample's missing photos are told on the debug log; not here.
         entorno.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=false"));
+        QStringList variables = como.variables;
+        if (como.variablesDeCadaVez)
+            variables += como.variablesDeCadaVez();
+        for (const QString &variable : std::as_const(variables))
+            entorno.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         proceso.setProcessEnvironment(entorno);
         proceso.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList orden { QCoreApplication::applicationFilePath(),
+            QStringLiteral("--escenario") };
+        orden += argumentos;
+        if (como.dosNucleos)
+            orden = QStringList { QStringLiteral("-c"), QStringLiteral("0,1") } + orden;
+        const QString programa = como.dosNucleos ? QStringLiteral("taskset") : orden.takeFirst();
         const double inicio = ahoraMs();
-        proceso.start(QCoreApplication::applicationFilePath(),
-            QStringList { QStringLiteral("--escenario") } + argumentos);
+        proceso.start(programa, orden);
         if (!proceso.waitForFinished(600000) || proceso.exitCode() != 0)
-            qFatal("scenario %s failed", qPrintable(argumentos.join(u' ')));
+            qFatal("scenario %s failed: %s", qPrintable(argumentos.join(u' ')),
+                proceso.readAll().constData());
         const QString salida = QString::fromUtf8(proceso.readAllStandardOutput());
         const QString linea = salida.split(u'\n').filter(QStringLiteral("momento=")).value(0);
         double momento = 0, ms = 0;
@@ -473,15 +520,330 @@ Medida medir(const QStringList &argumentos, int veces, bool desdeElInicio)
             qFatal("scenario %s said: %s", qPrintable(argumentos.join(u' ')), qPrintable(salida));
         tiempos << (desdeElInicio ? momento - inicio : ms);
         memorias << kib / 1024.0;
+        if (resto)
+            *resto = salida;
     }
     std::sort(tiempos.begin(), tiempos.end());
     std::sort(memorias.begin(), memorias.end());
     return { tiempos.at(tiempos.size() / 2), memorias.at(memorias.size() / 2) };
 }
 
+Medida medir(const QStringList &argumentos, int veces, bool desdeElInicio)
+{
+    return medirEn(argumentos, veces, desdeElInicio, Entorno());
+}
+
 QString cifra(double valor, const char *unidad)
 {
     return QString::number(valor, 'f', valor < 10 ? 2 : 1) + QLatin1String(unidad);
+}
+
+// The camera photos: a few distinct 4000 × 3000 JPEGs (every fourth taken sideways), each
+// hard-linked under many paths, so that every profile names a file of its own, as in a
+// real university, while the disk holds only the few. One profile file per size, and the
+// same rows without photos for today's way.
+constexpr int fotosDistintas = 24;
+const QList<int> perfilesDeCamara { 100, 1000, 10000, 40000 };
+
+QString archivoCamara(const QDir &dir, int perfiles, bool conFotos = true)
+{
+    return dir.filePath(
+        QStringLiteral("camara%1%2.csv").arg(perfiles).arg(conFotos ? "" : "_sin_fotos"));
+}
+
+// A hard link: one more name for the same file.
+bool enlazar(const QString &origen, const QString &ruta)
+{
+#ifdef Q_OS_WIN
+    return CreateHardLinkW(
+               reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(ruta).utf16()),
+               reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(origen).utf16()), nullptr)
+        != 0;
+#else
+    return ::link(QFile::encodeName(origen).constData(), QFile::encodeName(ruta).constData()) == 0;
+#endif
+}
+
+void prepararFotosDeCamara(const QDir &dir)
+{
+    QList<int> variantes;
+    for (int v = 0; v < fotosDistintas; ++v)
+        variantes << v;
+    const QList<QByteArray> distintas = QtConcurrent::blockingMapped(
+        variantes, [](int v) { return jpeg(fotoDeCamara(v), v % 4 == 3 ? 6 : 0); });
+    dir.mkpath(QStringLiteral("distintas"));
+    dir.mkpath(QStringLiteral("fotos"));
+    for (int v = 0; v < fotosDistintas; ++v)
+        escribir(dir.filePath(QStringLiteral("distintas/%1.jpg").arg(v)), distintas.at(v));
+    const int mayor = perfilesDeCamara.last();
+    QByteArray perfiles = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
+    for (int i = 0; i < mayor; ++i) {
+        const QString ruta
+            = dir.filePath(QStringLiteral("fotos/p%1.jpg").arg(i, 5, 10, QChar(u'0')));
+        const QString origen
+            = dir.filePath(QStringLiteral("distintas/%1.jpg").arg(i % fotosDistintas));
+        if (!enlazar(origen, ruta))
+            qFatal("cannot link %s", qPrintable(ruta));
+        perfiles += QStringLiteral("Persona %1,Carrera,20,%2,\"Cine;Música\",%3\n")
+                        .arg(i)
+                        .arg(i % 2)
+                        .arg(ruta)
+                        .toUtf8();
+        const int filas = i + 1;
+        if (perfilesDeCamara.contains(filas)) {
+            escribir(archivoCamara(dir, filas), perfiles);
+            escribir(archivoCamara(dir, filas, false), sinFotos(perfiles));
+        }
+    }
+}
+
+// A virtual X server for the start-ups to the first painted frame, when there is one.
+class ServidorX
+{
+public:
+    ServidorX()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_proceso.start(xvfb,
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp") });
+        if (!m_proceso.waitForStarted(5000))
+            return;
+        QByteArray numero;
+        while (!numero.contains('\n') && m_proceso.waitForReadyRead(10000))
+            numero += m_proceso.readAllStandardOutput();
+        if (numero.trimmed().isEmpty())
+            return;
+        m_pantalla = QStringLiteral(":") + QString::fromLatin1(numero.trimmed());
+    }
+    ~ServidorX()
+    {
+        m_proceso.terminate();
+        m_proceso.waitForFinished(5000);
+    }
+    // The environment of a child drawing on it; offscreen without a server.
+    Entorno entorno() const
+    {
+        Entorno como;
+        if (!m_pantalla.isEmpty())
+            como.variables = QStringList { QStringLiteral("DISPLAY=") + m_pantalla,
+                QStringLiteral("QT_QPA_PLATFORM=xcb") };
+        return como;
+    }
+    QString nombre() const
+    {
+        return m_pantalla.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("Xvfb");
+    }
+
+private:
+    QProcess m_proceso;
+    QString m_pantalla;
+};
+
+// One line of the photo table: the figure, ours, the naive way's or the floor's, their
+// ratio, and the goal with whether it is met.
+struct TablaFotos
+{
+    QTextStream &salida;
+    void fila(const QString &que, const QString &nuestra, const QString &otra, const QString &razon,
+        const QString &meta)
+    {
+        salida << qSetFieldWidth(50) << Qt::left << que << qSetFieldWidth(12) << Qt::right
+               << nuestra << otra << razon << qSetFieldWidth(0) << "   " << meta << '\n';
+        salida.flush();
+    }
+};
+
+QString razonDe(double otra, double nuestra)
+{
+    return nuestra > 0 ? QString::number(otra / nuestra, 'f', 1) + u'x' : QString();
+}
+
+QString meta(const QString &texto, bool cumplida)
+{
+    return texto + (cumplida ? QStringLiteral(": met") : QStringLiteral(": NOT met"));
+}
+
+// An empty thumbnail cache for each run (cold), or one that already holds the first cards'
+// thumbnails (warm).
+class CacheDeBanco
+{
+public:
+    explicit CacheDeBanco(const QDir &dir)
+        : m_raiz(dir.filePath(QStringLiteral("caches")))
+    {
+        QDir().mkpath(m_raiz);
+    }
+    QString nueva()
+    {
+        const QString ruta = m_raiz + QStringLiteral("/%1").arg(++m_cuantas);
+        QDir().mkpath(ruta);
+        return ruta;
+    }
+
+private:
+    QString m_raiz;
+    int m_cuantas = 0;
+};
+
+// First card, peak memory, warm decode, steps and the largest file, beside today's way.
+void figurasDeFotos(const QDir &dir, int veces, QTextStream &salida)
+{
+    salida << "Making " << fotosDistintas << " camera photos, hard-linked under "
+           << perfilesDeCamara.last() << " paths ...\n";
+    salida.flush();
+    prepararFotosDeCamara(dir);
+    TablaFotos tabla { salida };
+    CacheDeBanco caches(dir);
+    const bool hayDosNucleos = QThread::idealThreadCount() >= 2
+        && !QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty();
+    tabla.fila(QStringLiteral("photos on demand"), QStringLiteral("ours"),
+        QStringLiteral("naive/floor"), QStringLiteral("ratio"), QStringLiteral("goal"));
+
+    auto fria = [&](bool dosNucleos) {
+        Entorno como;
+        como.dosNucleos = dosNucleos;
+        como.variablesDeCadaVez = [&caches] {
+            return QStringList { QStringLiteral("XDG_CACHE_HOME=") + caches.nueva() };
+        };
+        return como;
+    };
+    auto caliente = [&](const QString &perfiles, bool dosNucleos) {
+        Entorno como;
+        como.dosNucleos = dosNucleos;
+        como.variables = QStringList { QStringLiteral("XDG_CACHE_HOME=") + caches.nueva() };
+        // One start writes the first cards' thumbnails.
+        medirEn({ QStringLiteral("arranque"), perfiles }, 1, true, como);
+        return como;
+    };
+
+    // Today's way, measured where it fits in a run of minutes, extrapolated past that: its
+    // time and memory grow in proportion to the photos.
+    const QString cien = archivoCamara(dir, 100);
+    const QString mil = archivoCamara(dir, 1000);
+    const Medida hoyMil
+        = medirEn({ QStringLiteral("arranque-hoy"), mil, archivoCamara(dir, 1000, false) }, veces,
+            true, Entorno());
+    Medida hoyCienDos;
+    if (hayDosNucleos) {
+        Entorno dos;
+        dos.dosNucleos = true;
+        hoyCienDos
+            = medirEn({ QStringLiteral("arranque-hoy"), cien, archivoCamara(dir, 100, false) },
+                veces, true, dos);
+    }
+
+    for (const bool dosNucleos : { false, true }) {
+        if (dosNucleos && !hayDosNucleos)
+            continue;
+        const QString donde = dosNucleos
+            ? QStringLiteral(", 2 cores")
+            : QStringLiteral(", %1 cores").arg(QThread::idealThreadCount());
+        for (const int cuantos : { 1000, 10000 }) {
+            const QString perfiles = archivoCamara(dir, cuantos);
+            const double factor = dosNucleos ? cuantos / 100.0 : cuantos / 1000.0;
+            const Medida hoy = dosNucleos ? hoyCienDos : hoyMil;
+            const double hoyMs = hoy.ms * factor;
+            const double hoyMib = hoy.mib * factor;
+            const bool medidoHoy = !dosNucleos && cuantos == 1000;
+            const QString deHoy = medidoHoy ? QString()
+                                            : QStringLiteral(" (naive: %1 x the %2 measured)")
+                                                  .arg(factor)
+                                                  .arg(dosNucleos ? 100 : 1000);
+            const Medida fr
+                = medirEn({ QStringLiteral("arranque"), perfiles }, veces, true, fria(dosNucleos));
+            const Entorno calor = caliente(perfiles, dosNucleos);
+            const Medida ca = medirEn({ QStringLiteral("arranque"), perfiles }, veces, true, calor);
+            const QString nombre = QStringLiteral("%L1 profiles").arg(cuantos) + donde;
+            const bool conMeta = cuantos == 10000;
+            const double limite = dosNucleos ? 600 : 300;
+            tabla.fila(QStringLiteral("first card, cold, ") + nombre, cifra(fr.ms, " ms"),
+                cifra(hoyMs, " ms"), razonDe(hoyMs, fr.ms),
+                (conMeta ? meta(QStringLiteral("<= %1 ms").arg(limite), fr.ms <= limite)
+                         : QString())
+                    + deHoy);
+            tabla.fila(QStringLiteral("peak memory, cold, ") + nombre, cifra(fr.mib, " MiB"),
+                cifra(hoyMib, " MiB"), razonDe(hoyMib, fr.mib),
+                (conMeta && !dosNucleos ? meta(QStringLiteral("<= 150 MiB"), fr.mib <= 150)
+                                        : QString())
+                    + deHoy);
+            tabla.fila(QStringLiteral("first card, warm, ") + nombre, cifra(ca.ms, " ms"),
+                cifra(hoyMs, " ms"), razonDe(hoyMs, ca.ms), deHoy.trimmed());
+            tabla.fila(QStringLiteral("peak memory, warm, ") + nombre, cifra(ca.mib, " MiB"),
+                cifra(hoyMib, " MiB"), razonDe(hoyMib, ca.mib), deHoy.trimmed());
+        }
+    }
+
+    // The largest university: it starts, in about the time and memory of a small one.
+    const Medida diezMil = medirEn(
+        { QStringLiteral("arranque"), archivoCamara(dir, 10000) }, veces, true, fria(false));
+    const Medida cuarenta = medirEn(
+        { QStringLiteral("arranque"), archivoCamara(dir, 40000) }, veces, true, fria(false));
+    tabla.fila(QStringLiteral("first card, cold, 40,000 profiles"), cifra(cuarenta.ms, " ms"),
+        cifra(diezMil.ms, " ms"), razonDe(diezMil.ms, cuarenta.ms),
+        meta(QStringLiteral("starts (beside: 10,000)"), cuarenta.ms > 0));
+    tabla.fila(QStringLiteral("peak memory, cold, 40,000 profiles"), cifra(cuarenta.mib, " MiB"),
+        cifra(diezMil.mib, " MiB"), razonDe(diezMil.mib, cuarenta.mib), QString());
+
+    // The first card's photo with its thumbnail there, beside decoding the camera photo.
+    {
+        const QString rutaCache = caches.nueva();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(rutaCache));
+        const QString foto = rutasDeFotos(mil).first();
+        const QSize limite = limiteFotoPantalla();
+        guardarMiniatura(cargarFoto(foto, limite));
+        // Once before timing: the first call also sets up what any later one reuses.
+        cargarFoto(foto, limite);
+        auto mediana = [](int vueltas, const std::function<void()> &accion) {
+            QList<double> tiempos;
+            for (int i = 0; i < vueltas; ++i) {
+                QElapsedTimer reloj;
+                reloj.start();
+                accion();
+                tiempos << reloj.nsecsElapsed() / 1e6;
+            }
+            std::sort(tiempos.begin(), tiempos.end());
+            return tiempos.at(tiempos.size() / 2);
+        };
+        bool desdeMiniatura = false;
+        const double conMiniatura
+            = mediana(21, [&] { desdeMiniatura = cargarFoto(foto, limite).desdeMiniatura; });
+        const double sinMiniatura = mediana(5, [&] { decodificarFoto(foto, limite); });
+        qunsetenv("XDG_CACHE_HOME");
+        tabla.fila(QStringLiteral("first card's photo, warm: decode"), cifra(conMiniatura, " ms"),
+            cifra(sinMiniatura, " ms"), razonDe(sinMiniatura, conMiniatura),
+            meta(QStringLiteral("<= 5 ms"), desdeMiniatura && conMiniatura <= 5)
+                + QStringLiteral(" (naive: the camera JPEG)"));
+    }
+
+    // Steps at 250 ms through camera photos, cold, beside the same steps with every photo
+    // decoded beforehand (the floor).
+    for (const bool dosNucleos : { false, true }) {
+        if (dosNucleos && !hayDosNucleos)
+            continue;
+        const QString donde = dosNucleos ? QStringLiteral(", 2 cores") : QString();
+        QString resto;
+        const Medida paso
+            = medirEn({ QStringLiteral("pasos"), mil }, veces, false, fria(dosNucleos), &resto);
+        double maximo = 0;
+        int vistas = 0, de = 0;
+        const QString linea = resto.split(u'\n').filter(QStringLiteral("maximo=")).value(0);
+        std::sscanf(
+            linea.toUtf8().constData(), "maximo=%lf vistas=%d de=%d", &maximo, &vistas, &de);
+        const Medida suelo = medirEn(
+            { QStringLiteral("pasos-decodificadas"), mil }, veces, false, fria(dosNucleos));
+        tabla.fila(QStringLiteral("card step every 250 ms: GUI thread") + donde,
+            cifra(paso.ms, " ms"), cifra(suelo.ms, " ms"), razonDe(suelo.ms, paso.ms),
+            meta(QStringLiteral("<= 3 ms (floor: all decoded; slowest step %1 ms)")
+                     .arg(maximo, 0, 'f', 2),
+                paso.ms <= 3));
+        tabla.fila(QStringLiteral("  cards with their photo within the step") + donde,
+            QStringLiteral("%1 of %2").arg(vistas).arg(de), QString(), QString(),
+            meta(QStringLiteral("every card (last run)"), de > 0 && vistas == de));
+    }
 }
 
 // Opening a chat of a million messages (time, and memory beyond that of a chat of an empty
@@ -518,8 +880,6 @@ int padre(int veces)
     std::printf("Making the data in %s ...\n", qPrintable(dir.path()));
     std::fflush(stdout);
     prepararDatos(QDir(dir.path()));
-    const QString camara = dir.filePath("camara.csv");
-    const QString camaraSinFotos = dir.filePath("camara_sin_fotos.csv");
     const QString muestra = dir.filePath("muestra.csv");
 
     QTextStream salida(stdout);
@@ -536,11 +896,16 @@ int padre(int veces)
     fila(QStringLiteral("figure"), QStringLiteral("ours"), QStringLiteral("naive"),
         QStringLiteral("naive/ours"));
 
-    const Medida vacia = medir({ QStringLiteral("vacia") }, veces, true);
-    const Medida muestraNuestra = medir({ QStringLiteral("arranque"), muestra }, veces, true);
-    const Medida muestraIngenua = medir(
+    // Start-ups to the first painted frame, on a real X server where there is one.
+    const ServidorX servidor;
+    const Entorno pantalla = servidor.entorno();
+    salida << "start-ups below drawn on " << servidor.nombre() << '\n';
+    const Medida vacia = medirEn({ QStringLiteral("vacia") }, veces, true, pantalla);
+    const Medida muestraNuestra
+        = medirEn({ QStringLiteral("arranque"), muestra }, veces, true, pantalla);
+    const Medida muestraIngenua = medirEn(
         { QStringLiteral("arranque-ingenuo"), muestra, dir.filePath("muestra_sin_fotos.csv") },
-        veces, true);
+        veces, true, pantalla);
     fila(QStringLiteral("start-up, sample (time)"), cifra(muestraNuestra.ms, " ms"),
         cifra(muestraIngenua.ms, " ms"), veces_(muestraIngenua.ms, muestraNuestra.ms));
     fila(QStringLiteral("start-up, sample (peak memory)"), cifra(muestraNuestra.mib, " MiB"),
@@ -549,24 +914,15 @@ int padre(int veces)
         cifra(vacia.mib, " MiB"), QString());
     fila(QStringLiteral("  sample start-up / bare window"), veces_(muestraNuestra.ms, vacia.ms),
         veces_(muestraNuestra.mib, vacia.mib), QStringLiteral("(time, mem)"));
-    const Medida conTexto = medir({ QStringLiteral("vacia-texto") }, veces, true);
+    const Medida conTexto = medirEn({ QStringLiteral("vacia-texto") }, veces, true, pantalla);
     fila(QStringLiteral("window with a label, emoji button"), cifra(conTexto.ms, " ms"),
         cifra(conTexto.mib, " MiB"), QString());
     fila(QStringLiteral("  sample start-up / that window"), veces_(muestraNuestra.ms, conTexto.ms),
         veces_(muestraNuestra.mib, conTexto.mib), QStringLiteral("(time, mem)"));
+    salida << "  goal: sample start-up <= 1.15 x that window: "
+           << (muestraNuestra.ms <= 1.15 * conTexto.ms ? "met" : "NOT met") << '\n';
 
-    const Medida camaraNuestra = medir({ QStringLiteral("arranque"), camara }, veces, true);
-    const Medida camaraIngenua
-        = medir({ QStringLiteral("arranque-ingenuo"), camara, camaraSinFotos }, veces, true);
-    fila(QStringLiteral("start-up, 100 camera photos (time)"), cifra(camaraNuestra.ms, " ms"),
-        cifra(camaraIngenua.ms, " ms"), veces_(camaraIngenua.ms, camaraNuestra.ms));
-    fila(QStringLiteral("start-up, 100 camera photos (memory)"), cifra(camaraNuestra.mib, " MiB"),
-        cifra(camaraIngenua.mib, " MiB"), veces_(camaraIngenua.mib, camaraNuestra.mib));
-
-    const Medida paso = medir({ QStringLiteral("paso"), camara }, veces, false);
-    const Medida pasoIngenuo = medir({ QStringLiteral("paso-ingenuo"), camara }, veces, false);
-    fila(QStringLiteral("card step, camera photo"), cifra(paso.ms, " ms"),
-        cifra(pasoIngenuo.ms, " ms"), veces_(pasoIngenuo.ms, paso.ms));
+    figurasDeFotos(QDir(dir.path()), veces, salida);
 
     filasDeChat(QDir(dir.path()), veces, fila, veces_);
     return 0;

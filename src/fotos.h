@@ -2,6 +2,8 @@
 #ifndef FOTOS_H
 #define FOTOS_H
 
+#include "miniaturas.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -24,11 +26,40 @@ QSize limiteFoto(const QSize &caja, qreal proporcionPixeles);
 // The limit for a box of `caja` on the primary screen as it is now.
 QSize limiteFotoPantalla(const QSize &caja = cajaFoto);
 
-// Decodes the photo at `ruta` (a file or a ":/" resource) with its Exif orientation
+// Decodes the photo at `ruta` (a regular file or a ":/" resource) with its Exif orientation
 // applied. A photo with more pixels than the limit holds is decoded by the reader itself
 // at the largest size that fits within the limit; a smaller one at its own size. A null
-// image when it cannot be decoded.
-QImage decodificarFoto(const QString &ruta, const QSize &limite);
+// image when it cannot be decoded, or when `ruta` is no regular file (a FIFO or a device
+// could block the reader for ever).
+// `guardada`, when given, gets the size the file declares (before turning), invalid when
+// it declares none.
+QImage decodificarFoto(const QString &ruta, const QSize &limite, QSize *guardada = nullptr);
+
+// A card's photo, as the shared thumbnail cache lets it come.
+struct FotoCargada
+{
+    QImage foto; // null when the photo cannot be loaded
+    bool desdeMiniatura = false; // read from a valid thumbnail instead of the photo
+    // The thumbnail to write with guardarMiniatura, when the cache had none: the photo
+    // file as it was when decoded, and the thumbnail's size.
+    QImage miniaturaNueva;
+    ArchivoFoto archivo;
+    TamanoMiniatura tamano = TamanoMiniatura::MuyGrande;
+};
+
+// The photo at `ruta` for a box bounded by `limite`. A resource, or a bound larger than
+// the largest thumbnail, is decoded as decodificarFoto does. For a file, a valid
+// thumbnail of the size that holds the bound serves instead of the photo. Without one, a
+// photo with more pixels than the bound is decoded at the thumbnail's size, which gives
+// the thumbnail to write; a smaller photo comes whole and needs no thumbnail. The card
+// holds the thumbnail itself (512 × 384 for a camera photo, within the bound's pixels),
+// so it is the same photo with the cache and without it, and the card fits it to its box
+// as it fitted the photo decoded within 500 × 500 before.
+FotoCargada cargarFoto(const QString &ruta, const QSize &limite);
+
+// Writes the thumbnail that cargarFoto made, if any; false when the cache cannot take it
+// (then it costs only speed). Apart from cargarFoto, so that the photo can be shown first.
+bool guardarMiniatura(const FotoCargada &cargada);
 
 // Called on the decoding caller's thread, first with `hechas` 0, then as the photos come
 // in, in their order: `hechas` of `total` distinct photos are decoded. While it waits for

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "almacenfotos.h"
 #include "chatwindow.h"
 #include "fotos.h"
 #include "perfilcsv.h"
@@ -12,12 +13,14 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QSaveFile>
@@ -104,6 +107,37 @@ private:
     QListWidget *lista;
     std::function<void(QListWidgetItem *)> abrir;
 };
+
+// Runs `accion` once, right after the first paint of the widget it watches.
+class TrasPrimerPintado : public QObject
+{
+public:
+    TrasPrimerPintado(QWidget *vigilado, std::function<void()> accion)
+        : QObject(vigilado)
+        , m_accion(std::move(accion))
+    {
+        vigilado->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && m_accion) {
+            objeto->removeEventFilter(this);
+            QTimer::singleShot(0, objeto, std::exchange(m_accion, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_accion;
+};
+
+// Cards ahead of the shown one whose photos are decoded in the background.
+constexpr int fotosAnticipadas = 4;
+// After this long a photo still on its way gives way to the placeholder; it may still come.
+constexpr int plazoFotoMs = 4000;
+// A start-up that waits longer than this for its first photos says so.
+constexpr int esperaSinDialogoMs = 500;
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -119,8 +153,14 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     cargarUsuarios(rutaPerfiles);
     recuperarDecisiones();
     mostrarUsuarioActual();
+    esperarPrimeraFoto();
     conectarBotones();
     conectarTeclas();
+    // Until the first card is painted its photo has the machine to itself.
+    new TrasPrimerPintado(this, [this] {
+        anticipando = true;
+        anticiparFotos();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -141,15 +181,21 @@ QString MainWindow::rutaArchivoPerfiles()
 
 void MainWindow::cargarUsuarios(const QString &ruta)
 {
+    construirUsuarios(leerArchivoConAviso(ruta));
+}
+
+// The rows of the profile file; a file that cannot be opened, or that gave nothing at all,
+// is told. Rows skipped among good ones stay silent.
+QList<FilaPerfil> MainWindow::leerArchivoConAviso(const QString &ruta)
+{
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
         avisarSinVentana(
             QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
-        return;
+        return {};
     }
     const LecturaPerfiles lectura = leerArchivoPerfiles(archivo.readAll());
     archivo.close();
-    // Rows skipped among good ones stay silent; a file that gave nothing at all is told.
     if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
         avisarSinVentana(QStringLiteral("Error"),
             QStringLiteral("El archivo ") + ruta
@@ -157,48 +203,78 @@ void MainWindow::cargarUsuarios(const QString &ruta)
                                  "columnas (Nombre, Carrera, Edad, DioLike, "
                                  "Intereses, Imagen)."));
     }
+    return lectura.filas;
+}
 
-    // Every photo is decoded on the thread pool first; the pixmaps, the records and the
-    // messages for photos that failed then come here, in row order.
-    QStringList rutas;
-    rutas.reserve(lectura.filas.size());
-    for (const FilaPerfil &fila : lectura.filas)
-        rutas.append(fila.imagen);
-    // Many camera photos take a while: past half a second a progress dialog says so.
-    // It cannot be cancelled, the program needs its profiles.
-    QProgressDialog progreso(QStringLiteral("Cargando perfiles…"), QString(), 0, 0, this,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    progreso.setWindowTitle(QStringLiteral("Kerimba"));
-    progreso.setWindowModality(Qt::ApplicationModal);
-    progreso.setMinimumDuration(500);
-    auto *barra = new QProgressBar(&progreso);
-    barra->setFormat(QStringLiteral("%v de %m"));
-    progreso.setBar(barra);
-    const QList<QImage> fotos = decodificarFotos(
-        rutas, limiteFotoPantalla(ui->labelImagen->size()), [&progreso](int hechas, int total) {
-            progreso.setMaximum(total);
-            progreso.setValue(hechas);
-        });
-    progreso.close();
-    // Rows naming the same photo share its pixmap as they share its image.
-    QHash<qint64, QPixmap> pixmaps;
-    usuarios.reserve(usuarios.size() + lectura.filas.size());
-    for (qsizetype i = 0; i < lectura.filas.size(); ++i) {
-        const FilaPerfil &fila = lectura.filas.at(i);
-        const QImage &imagen = fotos.at(i);
-        QPixmap foto;
-        if (!imagen.isNull()) {
-            auto it = pixmaps.find(imagen.cacheKey());
-            if (it == pixmaps.end())
-                it = pixmaps.insert(imagen.cacheKey(), QPixmap::fromImage(imagen));
-            foto = it.value();
-        }
-        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, foto);
+// One record per row, their photos left to the store, which decodes them as cards need.
+void MainWindow::construirUsuarios(const QList<FilaPerfil> &filas)
+{
+    if (!fotos) {
+        fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
+        connect(fotos.get(), &AlmacenFotos::fotoTerminada, this, &MainWindow::fotoTerminada);
+    }
+    usuarios.reserve(usuarios.size() + filas.size());
+    for (const FilaPerfil &fila : filas) {
+        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, fotos);
         for (const QString &interes : fila.intereses)
             usuario.agregarInteres(interes);
         usuarios.append(usuario);
     }
     asignarClavesConversacion(usuarios);
+}
+
+// The window opens with its first card complete: it waits for the first photo, a few
+// seconds at most. Past half a second a dialog counts the first cards' photos, which are
+// then decoded meanwhile, and "Cancelar" goes on without those still missing.
+void MainWindow::esperarPrimeraFoto()
+{
+    if (fotoEsperada.isEmpty())
+        return;
+    QStringList primeras { fotoEsperada };
+    int total = 1;
+    QEventLoop bucle;
+    QPointer<QProgressDialog> progreso;
+    connect(fotos.get(), &AlmacenFotos::fotoTerminada, &bucle, [&](const QString &ruta) {
+        if (!primeras.removeOne(ruta))
+            return;
+        if (progreso)
+            progreso->setValue(total - int(primeras.size()));
+        if (!primeras.contains(fotoEsperada))
+            bucle.quit();
+    });
+    QTimer::singleShot(plazoFotoMs, &bucle, &QEventLoop::quit);
+    QTimer::singleShot(esperaSinDialogoMs, &bucle, [&] {
+        // A slow start: the next cards' photos are decoded meanwhile, and counted too.
+        anticipando = true;
+        anticiparFotos();
+        for (int i = 1; i <= fotosAnticipadas && i < usuarios.size(); ++i) {
+            const QString ruta = usuarios.at(i).imagen();
+            if (fotos->enCurso(ruta) && !primeras.contains(ruta))
+                primeras << ruta;
+        }
+        total = int(primeras.size());
+        progreso
+            = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"),
+                0, total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        progreso->setWindowTitle(QStringLiteral("Kerimba"));
+        progreso->setWindowModality(Qt::ApplicationModal);
+        progreso->setAutoClose(false);
+        progreso->setAutoReset(false);
+        auto *barra = new QProgressBar(progreso);
+        barra->setFormat(QStringLiteral("%v de %m"));
+        progreso->setBar(barra);
+        progreso->setRange(0, total);
+        progreso->setValue(total - int(primeras.size()));
+        connect(progreso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
+        // Over the window when it shows already, else in the middle of the screen.
+        progreso->adjustSize();
+        const QRect zona = isVisible() ? frameGeometry() : screen()->availableGeometry();
+        progreso->move(zona.center() - progreso->rect().center());
+        progreso->show();
+    });
+    bucle.exec();
+    delete progreso;
+    fotoVencida();
 }
 
 void MainWindow::mostrarUsuarioActual()
@@ -218,16 +294,71 @@ void MainWindow::mostrarUsuarioActual()
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuario.carrera());
     ui->labelIntereses->setText(QStringLiteral("Intereses: ") + usuario.textoIntereses());
 
-    const QPixmap foto = usuario.foto();
-    if (!foto.isNull()) {
+    mostrarFoto();
+    hacerSitioALaTarjeta();
+}
+
+// The card's photo, or the placeholder for one that cannot be loaded; a photo on its way
+// leaves the box empty until it comes (fotoTerminada) or its time is up (fotoVencida).
+void MainWindow::mostrarFoto()
+{
+    const QString ruta = usuarios.at(indiceActual).imagen();
+    QPixmap foto;
+    const AlmacenFotos::Estado estado = fotos->pedir(ruta, &foto);
+    fotoEsperada.clear();
+    if (estado == AlmacenFotos::Estado::Lista) {
         ui->labelImagen->setPixmap(
             foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else if (estado == AlmacenFotos::Estado::Pendiente) {
+        fotoEsperada = ruta;
+        ui->labelImagen->clear();
+        if (!plazoFoto) {
+            plazoFoto = new QTimer(this);
+            plazoFoto->setSingleShot(true);
+            connect(plazoFoto, &QTimer::timeout, this, &MainWindow::fotoVencida);
+        }
+        plazoFoto->start(plazoFotoMs);
     } else {
         ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
         ui->labelImagen->setAlignment(Qt::AlignCenter);
     }
-    describirFoto(&usuario);
-    hacerSitioALaTarjeta();
+    describirFoto(&usuarios.at(indiceActual), estado == AlmacenFotos::Estado::Lista);
+
+    if (anticipando)
+        anticiparFotos();
+}
+
+// The photos of the next cards, and of the one before, decoded in the background.
+void MainWindow::anticiparFotos()
+{
+    if (usuarios.isEmpty())
+        return;
+    QStringList siguientes;
+    const int total = int(usuarios.size());
+    const int actual = indiceActual < total ? indiceActual : 0;
+    for (int i = 1; i <= fotosAnticipadas && i < total; ++i)
+        siguientes << usuarios.at((actual + i) % total).imagen();
+    if (actual > 0)
+        siguientes << usuarios.at(actual - 1).imagen();
+    fotos->anticipar(siguientes);
+}
+
+// A photo came in: shown if the card still waits for that very photo, never on another
+// profile's card.
+void MainWindow::fotoTerminada(const QString &ruta)
+{
+    if (!fotoEsperada.isEmpty() && ruta == fotoEsperada && indiceActual < usuarios.size()
+        && usuarios.at(indiceActual).imagen() == ruta)
+        mostrarFoto();
+}
+
+// The card's photo took too long: the placeholder stands in, until the photo comes.
+void MainWindow::fotoVencida()
+{
+    if (fotoEsperada.isEmpty())
+        return;
+    ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
+    ui->labelImagen->setAlignment(Qt::AlignCenter);
 }
 
 // With no profile at all there is nothing to cycle through: no end-of-list box,
@@ -242,7 +373,7 @@ void MainWindow::mostrarSinPerfiles()
     // A disabled button says nothing by itself about why clicks do nothing.
     ui->botonLike->setToolTip(QStringLiteral("No hay perfiles disponibles"));
     ui->botonDislike->setToolTip(QStringLiteral("No hay perfiles disponibles"));
-    describirFoto(nullptr);
+    describirFoto(nullptr, false);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -657,10 +788,10 @@ void MainWindow::hacerSitioALaTarjeta()
         resize(width(), height() + falta);
 }
 
-void MainWindow::describirFoto(const Usuario *usuario)
+void MainWindow::describirFoto(const Usuario *usuario, bool conFoto)
 {
     QLabel *foto = ui->labelImagen;
-    if (usuario && !usuario->foto().isNull())
+    if (usuario && conFoto)
         foto->setAccessibleName(QStringLiteral("Foto de ") + usuario->nombre());
     else
         foto->setAccessibleName(QStringLiteral("Sin foto"));

@@ -4,6 +4,7 @@
 
 #include "decisiones.h"
 #include "match.h"
+#include "perfilcsv.h"
 #include "usuario.h"
 
 #include <QList>
@@ -11,6 +12,11 @@
 #include <QPair>
 
 class QAction;
+
+#include <memory>
+
+class AlmacenFotos;
+class QTimer;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -54,7 +60,14 @@ private slots:
 
 private:
     void cargarUsuarios(const QString &ruta);
+    QList<FilaPerfil> leerArchivoConAviso(const QString &ruta);
+    void construirUsuarios(const QList<FilaPerfil> &filas);
+    void esperarPrimeraFoto();
     void mostrarUsuarioActual();
+    void mostrarFoto();
+    void anticiparFotos();
+    void fotoTerminada(const QString &ruta);
+    void fotoVencida();
     void mostrarSinPerfiles();
     void conectarBotones();
     void conectarTeclas();
@@ -81,7 +94,7 @@ private:
     void mostrarAcercaDe();
     void avisar(const QString &titulo, const QString &texto, bool advertencia = false);
     void darAvisosPendientes();
-    void describirFoto(const Usuario *usuario);
+    void describirFoto(const Usuario *usuario, bool conFoto);
     void hacerSitioALaTarjeta();
     void avisarSinVentana(const QString &titulo, const QString &texto);
 
@@ -112,6 +125,12 @@ private:
     QAction *accionDeshacer = nullptr;
     QAction *accionOlvidar = nullptr;
     VentanasDeChat *ventanasDeChat = nullptr; // made with the first chat
+    std::shared_ptr<AlmacenFotos> fotos;
+    // The photo the card waits for, and the clock after which it shows the placeholder.
+    QString fotoEsperada;
+    QTimer *plazoFoto = nullptr;
+    // The next cards' photos are decoded ahead once the first card is painted.
+    bool anticipando = false;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usuario.h"
 
+#include "almacenfotos.h"
 #include "conversacion.h"
 #include "fotos.h"
 #include "perfilcsv.h"
@@ -27,6 +28,21 @@ Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool d
     m_foto = foto;
     if (m_foto.isNull())
         qDebug() << "No se pudo cargar la imagen:" << m_imagen;
+}
+
+Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
+    const QString &imagen, std::shared_ptr<AlmacenFotos> fotos)
+    : m_nombre(nombre)
+    , m_carrera(carrera)
+    , m_edad(edad)
+    , m_dioLike(dioLike)
+    , m_imagen(imagen)
+    , m_almacen(std::move(fotos))
+{ }
+
+QPixmap Usuario::foto() const
+{
+    return m_almacen ? m_almacen->fotoAhora(m_imagen) : m_foto;
 }
 
 void Usuario::agregarInteres(const QString &interes)

@@ -7,8 +7,13 @@
 #include <QString>
 #include <QStringList>
 
-// One student's profile. The photo is decoded once, when the record is made,
-// so showing a profile never touches the disk.
+#include <memory>
+
+class AlmacenFotos;
+
+// One student's profile. Its photo is either decoded when the record is made, or, for the
+// profiles the main window loads, left to a shared photo store that decodes it when a card
+// is about to show it.
 class Usuario
 {
 public:
@@ -19,6 +24,10 @@ public:
     // loader does after decoding every photo at once.
     Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
         const QString &imagen, const QPixmap &foto);
+    // Leaves the photo to `fotos`, which decodes it on demand and shares it with every
+    // record naming the same path.
+    Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
+        const QString &imagen, std::shared_ptr<AlmacenFotos> fotos);
 
     void agregarInteres(const QString &interes);
 
@@ -28,7 +37,11 @@ public:
     bool dioLike() const { return m_dioLike; }
     QStringList intereses() const { return m_intereses; }
     QString imagen() const { return m_imagen; }
-    QPixmap foto() const { return m_foto; }
+    // The photo. A record left to a photo store gets it from there, decoded on the spot
+    // (or awaited) when the store does not hold it: callers get the photo, never a "not
+    // yet". Blocks while it decodes, so the card asks the store instead.
+    QPixmap foto() const;
+    const std::shared_ptr<AlmacenFotos> &almacenFotos() const { return m_almacen; }
     QString textoIntereses() const;
 
     // What names this student's conversation files (see clavesConversacion): given by the
@@ -45,6 +58,7 @@ private:
     QString m_imagen;
     QPixmap m_foto;
     QString m_claveConversacion;
+    std::shared_ptr<AlmacenFotos> m_almacen;
 };
 
 // Gives every profile of the list its conversation key, the list being the profile file's

@@ -297,6 +297,8 @@ private slots:
     void archivoDePerfilesQueNoAbre();
     void foto_data();
     void foto();
+    void fotoQueNoEsArchivo_data();
+    void fotoQueNoEsArchivo();
     void archivoDeConversacion_data();
     void archivoDeConversacion();
     void conversacionQueNoSeGuarda_data();
@@ -523,6 +525,57 @@ void TestEntradasHostiles::foto()
     else
         QCOMPARE(leerArchivo(foto), contenido);
     QCOMPARE(leerArchivo(ruta), perfiles);
+}
+
+void TestEntradasHostiles::fotoQueNoEsArchivo_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("a FIFO nobody writes to") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link to fifo";
+    QTest::newRow("a device that never ends (/dev/zero)") << "/dev/zero";
+    QTest::newRow("a device that blocks (/dev/stdin of a terminal or pipe)") << "/dev/stdin";
+}
+
+// Opening a FIFO to read waits for a writer, for ever; a device may never end: neither is
+// opened as a photo. The start-up completes with the placeholder and the one message.
+void TestEntradasHostiles::fotoQueNoEsArchivo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs named pipes and devices");
+#else
+    QFETCH(QString, causa);
+    CacheTemporal cache;
+    QString foto = causa;
+    if (causa.contains(u"fifo")) {
+        const QString tubo = m_dir->filePath("foto.jpg");
+        QVERIFY(::mkfifo(QFile::encodeName(tubo).constData(), 0600) == 0);
+        foto = tubo;
+        if (causa == u"link to fifo") {
+            foto = m_dir->filePath("enlace.jpg");
+            QVERIFY(QFile::link(tubo, foto));
+        }
+    }
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(ruta,
+        cabecera + "Ana,Med,21,1,\"Cine\"," + QFile::encodeName(foto)
+            + "\r\nEva,Der,22,0,\"\",:/imagenes/usuario3.jpg\r\n");
+
+    RespondedorModales modales;
+    CapturaLog log;
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+    QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Ana"));
+    QCOMPARE(mensajesDelPrograma(log), QStringList { prefijoFoto + " \"" + foto + '"' });
+    QVERIFY(modales.cajas.isEmpty());
+    QTest::mouseClick(
+        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    QVERIFY(!imagen->pixmap().isNull());
+    QCOMPARE(mensajesDelPrograma(log).size(), 1);
+    ventana.close();
+#endif
 }
 
 void TestEntradasHostiles::archivoDeConversacion_data()

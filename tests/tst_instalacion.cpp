@@ -93,33 +93,15 @@ QStringList fotosAusentesDeLaMuestra()
     return ausentes;
 }
 
-// What a start-up log shows to be wrong. The program reports a photo that does
-// not load, but says nothing when the profile file is missing (its warning box
-// just waits), so a profile file that was read shows in the photos that were
-// tried: exactly the photos of the sample that the program lacks must be
-// reported, and none that it has.
-QStringList problemasDelArranque(const QString &log)
+// The photos a start-up log reports as not loaded, in order.
+QStringList fotosInformadas(const QString &log)
 {
-    QStringList problemas;
-    if (log.contains(QStringLiteral("No se pudo abrir el archivo")))
-        problemas.append(QStringLiteral("the profile file did not open"));
-
     static const QRegularExpression fotoFallida(
         QStringLiteral("No se pudo cargar la imagen: \"([^\"]*)\""));
     QStringList informadas;
     for (auto it = fotoFallida.globalMatch(log); it.hasNext();)
         informadas.append(it.next().captured(1));
-
-    const QStringList ausentes = fotosAusentesDeLaMuestra();
-    for (const QString &foto : informadas) {
-        if (!ausentes.contains(foto))
-            problemas.append(QStringLiteral("photo not loaded although present: ") + foto);
-    }
-    for (const QString &foto : ausentes) {
-        if (!informadas.contains(foto))
-            problemas.append(QStringLiteral("photo of the profile file never tried: ") + foto);
-    }
-    return problemas;
+    return informadas;
 }
 
 // The package that holds a file, as dpkg knows it.
@@ -362,24 +344,39 @@ void TestInstalacion::versionEnCadaArchivo()
 
 void TestInstalacion::arranqueDesdeElLanzador_data()
 {
-    QTest::addColumn<bool>("conArchivoPerfiles");
-    QTest::newRow("as installed") << true;
-    // Proves that the log check sees a missing profile file at all.
-    QTest::newRow("profile file removed") << false;
+    // A photo is tried when its card first comes: at start the first card's alone. The
+    // sample's first photo is in the bundle, so a start that read the file reports none;
+    // with that photo swapped for one the bundle lacks, the report proves the file read.
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QStringList>("informadas");
+    QTest::newRow("as installed") << "sample" << QStringList();
+    QTest::newRow("first photo missing") << "missing photo" << fotosAusentesDeLaMuestra().mid(0, 1);
+    QTest::newRow("profile file removed") << "removed" << QStringList();
 }
 
 void TestInstalacion::arranqueDesdeElLanzador()
 {
-    QFETCH(bool, conArchivoPerfiles);
+    QFETCH(QString, caso);
+    QFETCH(QStringList, informadas);
 
     const QString perfiles = instalado(carpetaPrograma + QStringLiteral("/datos/usuarios.csv"));
     const QString apartado = perfiles + QStringLiteral(".aparte");
-    if (!conArchivoPerfiles)
+    const QByteArray muestra = leerArchivo(perfiles);
+    if (caso != u"sample")
         QVERIFY(QFile::rename(perfiles, apartado));
     const auto restaurar = qScopeGuard([&] {
-        if (!conArchivoPerfiles)
+        if (caso != u"sample") {
+            QFile::remove(perfiles);
             QFile::rename(apartado, perfiles);
+        }
     });
+    if (caso == u"missing photo") {
+        const QByteArray primera = leerPerfiles(muestra).value(0).imagen.toUtf8();
+        QVERIFY(!primera.isEmpty() && !informadas.isEmpty());
+        QByteArray cambiada = muestra;
+        cambiada.replace(cambiada.indexOf(primera), primera.size(), informadas.first().toUtf8());
+        escribirArchivo(perfiles, cambiada);
+    }
 
     // Conversation files would land in the working directory, decisions in the data folder.
     QTemporaryDir trabajo;
@@ -399,12 +396,9 @@ void TestInstalacion::arranqueDesdeElLanzador()
         { QStringLiteral("4"), instalado(lanzador) }, trabajo.path(), entorno);
     // 124: timeout had to end it, so it was still running.
     QVERIFY2(salida.codigo == 124, qPrintable(salida.texto));
-
-    const QStringList problemas = problemasDelArranque(salida.texto);
-    if (conArchivoPerfiles)
-        QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(u'\n') + u'\n' + salida.texto));
-    else
-        QVERIFY2(!problemas.isEmpty(), qPrintable(salida.texto));
+    QVERIFY2(!salida.texto.contains(QStringLiteral("No se pudo abrir el archivo")),
+        qPrintable(salida.texto));
+    QCOMPARE(fotosInformadas(salida.texto), informadas);
 }
 
 void TestInstalacion::paqueteDebian()

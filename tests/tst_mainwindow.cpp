@@ -2,7 +2,10 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "almacenfotos.h"
 #include "apoyo.h"
+#include "fotos.h"
+#include "miniaturas.h"
 
 #include <QGroupBox>
 #include <QImageReader>
@@ -10,8 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolBar>
 #include <QtTest>
 
@@ -27,6 +32,76 @@ QPushButton *boton(const QWidget &ventana, const char *nombre)
 {
     return ventana.findChild<QPushButton *>(QString::fromLatin1(nombre));
 }
+
+QColor colorDe(int i)
+{
+    return QColor::fromHsv((i * 29) % 360, 255, 220);
+}
+
+// Which profile's colour a shown photo has: -1 for none of the first `cuantos`.
+int perfilDelColor(const QPixmap &foto, int cuantos)
+{
+    const QColor visto = foto.toImage().pixelColor(foto.width() / 2, foto.height() / 2);
+    for (int i = 0; i < cuantos; ++i) {
+        const QColor color = colorDe(i);
+        if (qAbs(visto.red() - color.red()) < 12 && qAbs(visto.green() - color.green()) < 12
+            && qAbs(visto.blue() - color.blue()) < 12)
+            return i;
+    }
+    return -1;
+}
+
+// The same picture but for rounding: no channel of any pixel off by more than a few steps
+// on average.
+bool casiIguales(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 diferencia = 0;
+    for (int fila = 0; fila < x.height(); ++fila) {
+        for (int columna = 0; columna < x.width(); ++columna) {
+            const QRgb p = x.pixel(columna, fila), q = y.pixel(columna, fila);
+            diferencia += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q))
+                + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return diferencia < qint64(x.width()) * x.height() * 3 * 4;
+}
+
+// Checks every paint of the photo box: whatever photo it paints is the shown profile's.
+class VigiaFoto : public QObject
+{
+public:
+    VigiaFoto(const MainWindow &ventana, int cuantos)
+        : m_ventana(ventana)
+        , m_cuantos(cuantos)
+    {
+        etiqueta(ventana, "labelImagen")->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint) {
+            const QPixmap foto = static_cast<QLabel *>(objeto)->pixmap();
+            if (!foto.isNull()) {
+                ++pintadas;
+                const int de = perfilDelColor(foto, m_cuantos);
+                if (de != m_ventana.indiceMostrado())
+                    ajenas << QStringLiteral("card %1 painted profile %2's photo")
+                                  .arg(m_ventana.indiceMostrado())
+                                  .arg(de);
+            }
+        }
+        return false;
+    }
+    int pintadas = 0;
+    QStringList ajenas;
+
+private:
+    const MainWindow &m_ventana;
+    int m_cuantos;
+};
 }
 
 class TestMainWindow : public QObject
@@ -55,6 +130,10 @@ private slots:
     void redimensionarRellena();
     void fotoDeCamara();
     void fotosQueFallanEnOrden();
+    void pasosRapidosMuestranSuFoto_data();
+    void pasosRapidosMuestranSuFoto();
+    void cacheDeMiniaturas_data();
+    void cacheDeMiniaturas();
 
 private:
     QString archivoPerfiles(const QByteArray &filas);
@@ -254,11 +333,8 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
     QCOMPARE(usuarios.at(2).carrera(), QStringLiteral("Derecho"));
     QCOMPARE(ventana.indiceMostrado(), 0);
 
-    QStringList esperados;
-    for (int i = 7; i <= 10; ++i)
-        esperados
-            << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
-    QCOMPARE(log.mensajes(), esperados);
+    // Only the first card's photo was tried so far, and it loads.
+    QCOMPARE(log.mensajes(), QStringList());
 
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + usuarios.at(0).nombre());
     QCOMPARE(etiqueta(ventana, "labelCarrera")->text(),
@@ -267,6 +343,34 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
         QStringLiteral("Intereses: Programación, Videojuegos, Robótica"));
     QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
     QVERIFY(boton(ventana, "botonLike")->isEnabled());
+
+    // Each card shows its photo with its text, at once; a photo the bundle lacks is told
+    // once, when its card first comes, and never again in the next cycle.
+    const QString prefijo = QStringLiteral("No se pudo cargar la imagen:");
+    QStringList esperados;
+    for (int i = 7; i <= 10; ++i)
+        esperados
+            << QStringLiteral("No se pudo cargar la imagen: \":/imagenes/usuario%1.jpg\"").arg(i);
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseClick(boton(ventana, "botonDislike"), Qt::LeftButton);
+            const int mostrado = i % 10;
+            QCOMPARE(ventana.indiceMostrado(), mostrado);
+            QCOMPARE(etiqueta(ventana, "labelNombre")->text(),
+                "Nombre: " + usuarios.at(mostrado).nombre());
+            if (mostrado < 6) {
+                QVERIFY(!imagen->pixmap().isNull());
+            } else {
+                QVERIFY(imagen->pixmap().isNull());
+                QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+            }
+            if (vuelta == 0 && mostrado >= 6)
+                QCOMPARE(log.mensajes().filter(prefijo), esperados.mid(0, mostrado - 5));
+        }
+    }
+    QCOMPARE(log.mensajes().filter(prefijo), esperados);
+    QCOMPARE(modales.titulos(), (QStringList { "Fin", "Fin" }));
 }
 
 void TestMainWindow::archivoQueNoAbre_data()
@@ -472,10 +576,12 @@ void TestMainWindow::redimensionarRellena()
     QVERIFY(modales.cajas.isEmpty());
 }
 
-// A 4000 × 3000 camera photo is held no larger than the card can use and shown as the
-// full-size photo would be, fitted to the box.
+// A 4000 × 3000 camera photo is held no larger than the card can use (its x-large
+// thumbnail, with fewer pixels than 500 × 500) and shown as the full-size photo would be,
+// fitted to the box.
 void TestMainWindow::fotoDeCamara()
 {
+    CacheTemporal cache;
     QImage foto(4000, 3000, QImage::Format_RGB32);
     foto.fill(Qt::darkCyan);
     const QString rutaFoto = m_dir->filePath("camara.jpg");
@@ -485,16 +591,16 @@ void TestMainWindow::fotoDeCamara()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     const QSize guardada = ventana.listaUsuarios().first().foto().size();
-    const QSize limite(500, 500);
-    QVERIFY2(guardada.width() <= limite.width() && guardada.height() <= limite.height(),
+    QVERIFY2(guardada.width() * guardada.height() <= 500 * 500,
         qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
-    QCOMPARE(guardada, QSize(4000, 3000).scaled(limite, Qt::KeepAspectRatio));
+    QCOMPARE(guardada, QSize(4000, 3000).scaled(QSize(512, 512), Qt::KeepAspectRatio));
     QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
         QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
 }
 
-// Photos are decoded all at once, yet the records keep the file's order, each failed photo
-// is told once in row order, and a photo named twice is decoded once and shared.
+// The records keep the file's order, each failed photo is told once, the first time it is
+// tried (here in row order, as the records are asked for their photos one by one), and a
+// photo named twice is decoded once and shared, also when it failed.
 void TestMainWindow::fotosQueFallanEnOrden()
 {
     QImage foto(40, 30, QImage::Format_RGB32);
@@ -531,11 +637,136 @@ void TestMainWindow::fotosQueFallanEnOrden()
     QCOMPARE(mensajes,
         (QStringList { "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"",
             "No se pudo cargar la imagen: \"" + texto + '"',
-            "No se pudo cargar la imagen: \"falta.jpg\"",
-            "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"" }));
+            "No se pudo cargar la imagen: \"falta.jpg\"" }));
     QCOMPARE(ventana.listaUsuarios().at(7).foto().cacheKey(),
         ventana.listaUsuarios().at(1).foto().cacheKey());
     QCOMPARE(ventana.listaUsuarios().at(4).foto().size(), QSize(210, 210));
+}
+
+void TestMainWindow::pasosRapidosMuestranSuFoto_data()
+{
+    // D: Dislike, L: Like, w: a moment for the photos on their way, W: until the card's
+    // own photo is there.
+    QTest::addColumn<QString>("pasos");
+    QTest::newRow("one step at a time, each photo awaited") << "DWDWLWDWDWLWDW";
+    QTest::newRow("a burst of steps") << "DDDDDDDDDDDDDDDW";
+    QTest::newRow("bursts and short pauses") << "DDDwDDwLDDDwDwDDDDDDwW";
+    QTest::newRow("twice round the list without waiting") << QString(28, u'D') + u'W';
+    QTest::newRow("keys held down, then let go") << "DLDLDLDLDLDLwwDLDLDLW";
+}
+
+// Photos come back out of order, some slower than the steps: the card never paints a
+// photo but its own profile's, and ends with its own.
+void TestMainWindow::pasosRapidosMuestranSuFoto()
+{
+    QFETCH(QString, pasos);
+    CacheTemporal cache;
+    const int cuantos = 12;
+    QByteArray filas;
+    QHash<QString, int> esperas;
+    for (int i = 0; i < cuantos; ++i) {
+        QImage foto(60, 40, QImage::Format_RGB32);
+        foto.fill(colorDe(i));
+        const QString ruta = m_dir->filePath(QStringLiteral("foto%1.png").arg(i));
+        QVERIFY(foto.save(ruta));
+        esperas.insert(ruta, (i * 37) % 90);
+        filas += "P" + QByteArray::number(i) + ",x,20,0,y," + QFile::encodeName(ruta) + "\r\n";
+    }
+    AlmacenFotos::fijarDecodificador([esperas](const QString &ruta, const QSize &limite) {
+        QThread::msleep(esperas.value(ruta));
+        return cargarFoto(ruta, limite);
+    });
+    const auto restaurar = qScopeGuard([] { AlmacenFotos::fijarDecodificador({}); });
+
+    RespondedorModales modales;
+    MainWindow ventana(archivoPerfiles(filas));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    VigiaFoto vigia(ventana, cuantos);
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    auto suya = [&] {
+        return !imagen->pixmap().isNull()
+            && perfilDelColor(imagen->pixmap(), cuantos) == ventana.indiceMostrado();
+    };
+    for (const QChar paso : pasos) {
+        if (paso == u'D' || paso == u'L') {
+            QTest::mouseClick(
+                boton(ventana, paso == u'D' ? "botonDislike" : "botonLike"), Qt::LeftButton);
+        } else if (paso == u'w') {
+            QTest::qWait(30);
+        } else {
+            QTRY_VERIFY(suya());
+        }
+        QVERIFY2(imagen->pixmap().isNull() || suya(),
+            qPrintable(QStringLiteral("card %1").arg(ventana.indiceMostrado())));
+        QVERIFY(imagen->text().isEmpty() || !imagen->pixmap().isNull()
+            || imagen->text() == u"No hay imagen disponible");
+    }
+    QTRY_VERIFY(suya());
+    QVERIFY(vigia.pintadas > 0);
+    QCOMPARE(vigia.ajenas, QStringList());
+}
+
+void TestMainWindow::cacheDeMiniaturas_data()
+{
+    QTest::addColumn<QString>("cache");
+    QTest::newRow("a writable cache") << "writable";
+    QTest::newRow("a cache that cannot be written") << "unwritable";
+}
+
+// A camera photo's card looks the same on the first start, which writes its thumbnail,
+// on the next, which uses it (the photo itself is unreadable by then, its time kept), and
+// when the cache cannot be written at all.
+void TestMainWindow::cacheDeMiniaturas()
+{
+    QFETCH(QString, cache);
+    CacheTemporal temporal;
+    const bool escribible = cache == u"writable";
+    if (!escribible)
+        escribirArchivo(temporal.filePath("thumbnails"), "un archivo, no una carpeta");
+    QImage camara(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < camara.height(); ++y) {
+        for (int x = 0; x < camara.width(); ++x)
+            camara.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    }
+    const QString rutaFoto = m_dir->filePath("camara.jpg");
+    escribirArchivo(rutaFoto, jpeg(camara));
+    const QString perfiles = archivoPerfiles("Ana,Med,21,0,x," + rutaFoto.toUtf8() + "\r\n");
+
+    auto tarjeta = [&] {
+        MainWindow ventana(perfiles);
+        ventana.show();
+        if (!QTest::qWaitForWindowExposed(&ventana))
+            return QImage();
+        return etiqueta(ventana, "labelImagen")->pixmap().toImage();
+    };
+    const QImage primera = tarjeta();
+    QVERIFY(!primera.isNull());
+    QCOMPARE(primera.size(), QSize(1200, 900).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+    // As the card showed it before the cache: decoded within the bound, then fitted.
+    const QImage antes = QPixmap::fromImage(decodificarFoto(rutaFoto, QSize(500, 500)))
+                             .scaled(QSize(250, 250), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .toImage();
+    QVERIFY(casiIguales(primera, antes));
+
+    const QString miniatura
+        = temporal.miniaturas() + u'/' + nombreMiniatura(describirArchivoFoto(rutaFoto)->uri);
+    if (!escribible) {
+        QCOMPARE(tarjeta(), primera);
+        QVERIFY(QFileInfo(temporal.filePath("thumbnails")).isFile());
+        return;
+    }
+    QTRY_VERIFY(QFileInfo::exists(miniatura));
+    const QDateTime hora = QFileInfo(rutaFoto).lastModified();
+    escribirArchivo(rutaFoto, "ya no es una foto");
+    {
+        QFile archivo(rutaFoto);
+        QVERIFY(archivo.open(QIODevice::ReadWrite));
+        QVERIFY(archivo.setFileTime(hora, QFileDevice::FileModificationTime));
+    }
+    CapturaLog log;
+    QCOMPARE(tarjeta(), primera);
+    QCOMPARE(log.mensajes().filter(QStringLiteral("No se pudo cargar")), QStringList());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usuario.h"
 
+#include "almacenfotos.h"
 #include "apoyo.h"
 #include "conversacion.h"
 #include "perfilcsv.h"
@@ -23,6 +24,7 @@ private slots:
     void textoIntereses();
     void copiaIndependiente();
     void claveConversacion();
+    void fotoDelAlmacen();
 };
 
 void TestUsuario::fotosDelPaquete_data()
@@ -170,6 +172,37 @@ void TestUsuario::claveConversacion()
     QVERIFY(claves.at(2).startsWith(QStringLiteral("ana_ruiz-")));
     const Usuario copia = usuarios.at(2);
     QCOMPARE(copia.claveConversacion(), claves.at(2));
+}
+
+// A record left to a photo store gets its photo from there when asked, decoded then, the
+// same pixels as a record that decoded it itself; records naming one photo share it, and a
+// copy keeps it after the window's own references are gone.
+void TestUsuario::fotoDelAlmacen()
+{
+    CacheTemporal cache;
+    CapturaLog log;
+    auto fotos = std::make_shared<AlmacenFotos>(QSize(500, 500));
+    std::optional<Usuario> ana(
+        std::in_place, "Ana", "Medicina", 21, true, ":/imagenes/usuario2.jpg", fotos);
+    const Usuario eva("Eva", "Derecho", 22, false, ":/imagenes/usuario2.jpg", fotos);
+    const Usuario sin("Luz", "Arte", 23, false, QString(), fotos);
+    const Usuario falta("Sol", "Arte", 23, false, ":/imagenes/usuario9.jpg", fotos);
+    QCOMPARE(log.mensajes(), QStringList()); // nothing tried while the records are made
+
+    const Usuario propia("Ana", "Medicina", 21, true, ":/imagenes/usuario2.jpg");
+    QCOMPARE(ana->foto().toImage(), propia.foto().toImage());
+    QCOMPARE(eva.foto().cacheKey(), ana->foto().cacheKey());
+    QVERIFY(sin.foto().isNull());
+    QVERIFY(falta.foto().isNull());
+    QVERIFY(falta.foto().isNull());
+    QCOMPARE(
+        log.mensajes(), QStringList { "No se pudo cargar la imagen: \":/imagenes/usuario9.jpg\"" });
+
+    const Usuario copia = *ana;
+    ana.reset();
+    fotos.reset();
+    QCOMPARE(copia.foto().size(), QSize(210, 210));
+    QCOMPARE(copia.imagen(), QStringLiteral(":/imagenes/usuario2.jpg"));
 }
 
 QTEST_MAIN(TestUsuario)

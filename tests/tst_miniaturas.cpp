@@ -1,0 +1,459 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fotos.h"
+#include "miniaturas.h"
+
+#include "apoyo.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+QImage lleno(const QSize &tamano, Qt::GlobalColor color)
+{
+    QImage imagen(tamano, QImage::Format_RGB32);
+    imagen.fill(color);
+    return imagen;
+}
+
+bool esDeColor(const QImage &imagen, Qt::GlobalColor color)
+{
+    const QColor visto = imagen.pixelColor(imagen.width() / 2, imagen.height() / 2);
+    const QColor esperado(color);
+    return qAbs(visto.red() - esperado.red()) < 40 && qAbs(visto.green() - esperado.green()) < 40
+        && qAbs(visto.blue() - esperado.blue()) < 40;
+}
+
+QByteArray png(const QImage &imagen)
+{
+    QByteArray datos;
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(imagen);
+    return datos;
+}
+
+// The chunks of a PNG file as type and data, read here on their own so that the test does
+// not take the program's reader on trust.
+QList<QPair<QByteArray, QByteArray>> trozos(const QByteArray &datos)
+{
+    QList<QPair<QByteArray, QByteArray>> lista;
+    qsizetype pos = 8;
+    while (pos + 12 <= datos.size()) {
+        const quint32 largo = qFromBigEndian<quint32>(datos.constData() + pos);
+        lista.append({ datos.mid(pos + 4, 4), datos.mid(pos + 8, largo) });
+        pos += 12 + qsizetype(largo);
+    }
+    return lista;
+}
+
+int permisos(const QString &ruta)
+{
+#ifdef Q_OS_UNIX
+    struct stat estado
+    {
+    };
+    if (::stat(QFile::encodeName(ruta).constData(), &estado) != 0)
+        return -1;
+    return int(estado.st_mode & 07777);
+#else
+    Q_UNUSED(ruta);
+    return -1;
+#endif
+}
+
+const QSize cajaNormal(500, 500);
+}
+
+class TestMiniaturas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nombre_data();
+    void nombre();
+    void uriDeUnArchivo();
+    void soloArchivosRegulares_data();
+    void soloArchivosRegulares();
+    void tamanoPara_data();
+    void tamanoPara();
+    void textosPng();
+    void textosPngRotos_data();
+    void textosPngRotos();
+
+    void escritaSigueLaNorma();
+    void laSiguienteCargaLaUsa();
+    void laDeOtroProgramaSirve();
+    void viejaOAjenaNoSirveYSeReemplaza_data();
+    void viejaOAjenaNoSirveYSeReemplaza();
+    void cacheQueNoSePuedeEscribir();
+    void fotosQueNoLaNecesitan_data();
+    void fotosQueNoLaNecesitan();
+};
+
+void TestMiniaturas::nombre_data()
+{
+    QTest::addColumn<QByteArray>("uri");
+    QTest::addColumn<QString>("nombre");
+    // The standard's own example, and a path with a space and an accent (MD5 from Python).
+    QTest::newRow("the standard's example")
+        << QByteArray("file:///home/jens/photos/me.png") << "c6ee772d9e49320e97ec29a7eb5b1697.png";
+    QTest::newRow("space and accent, percent-encoded")
+        << QByteArray("file:///tmp/a%20b/%C3%A9.jpg") << "1fcac21d31454d3d9dddf7e1b5ad339f.png";
+}
+
+void TestMiniaturas::nombre()
+{
+    QFETCH(QByteArray, uri);
+    QFETCH(QString, nombre);
+    QCOMPARE(nombreMiniatura(uri), nombre);
+}
+
+// The URI is of the absolute canonical path, however the photo is named.
+void TestMiniaturas::uriDeUnArchivo()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("a b"));
+    const QString foto = dir.filePath(QStringLiteral("a b/é.jpg"));
+    escribirArchivo(foto, jpeg(lleno(QSize(8, 8), Qt::red)));
+    const QString canonica = QFileInfo(foto).canonicalFilePath();
+    const QByteArray esperada = "file://" + QUrl::toPercentEncoding(canonica, "/");
+    QVERIFY(esperada.contains("/a%20b/%C3%A9.jpg"));
+
+    const QString enlace = dir.filePath("enlace.jpg");
+    QVERIFY(QFile::link(foto, enlace));
+    DirectorioDeTrabajo trabajo;
+    QVERIFY(trabajo.isValid());
+    const QString relativa = QDir::current().relativeFilePath(foto);
+    for (const QString &ruta : { foto, enlace, relativa, dir.path() + "/a b/../a b/é.jpg" }) {
+        const std::optional<ArchivoFoto> archivo = describirArchivoFoto(ruta);
+        QVERIFY2(archivo.has_value(), qPrintable(ruta));
+        QCOMPARE(archivo->uri, esperada);
+        QCOMPARE(archivo->ruta, ruta);
+        QCOMPARE(archivo->modificado, QFileInfo(foto).lastModified().toSecsSinceEpoch());
+    }
+}
+
+void TestMiniaturas::soloArchivosRegulares_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::addColumn<bool>("esFoto");
+    QTest::newRow("a regular file") << "file" << true;
+    QTest::newRow("a link to a regular file") << "link" << true;
+    QTest::newRow("a directory") << "directory" << false;
+    QTest::newRow("a FIFO") << "fifo" << false;
+    QTest::newRow("a device") << "/dev/null" << false;
+    QTest::newRow("a link to a device") << "link to device" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("a resource, which needs no thumbnail") << ":/imagenes/usuario1.jpg" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestMiniaturas::soloArchivosRegulares()
+{
+    QFETCH(QString, causa);
+    QFETCH(bool, esFoto);
+    QTemporaryDir dir;
+    QString ruta = dir.filePath("foto.jpg");
+    if (causa == u"file" || causa == u"link") {
+        escribirArchivo(ruta, jpeg(lleno(QSize(8, 8), Qt::red)));
+        if (causa == u"link") {
+            QVERIFY(QFile::link(ruta, dir.filePath("enlace.jpg")));
+            ruta = dir.filePath("enlace.jpg");
+        }
+    } else if (causa == u"directory") {
+        QVERIFY(QDir().mkdir(ruta));
+    } else if (causa == u"fifo") {
+#ifdef Q_OS_UNIX
+        QVERIFY(::mkfifo(QFile::encodeName(ruta).constData(), 0600) == 0);
+#else
+        QSKIP("needs a named pipe");
+#endif
+    } else if (causa == u"link to device") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ruta));
+    } else if (causa != u"missing") {
+        ruta = causa;
+    }
+    QCOMPARE(describirArchivoFoto(ruta).has_value(), esFoto);
+    // Nothing but a regular file or a resource is ever decoded.
+    if (!esFoto && !ruta.startsWith(u':'))
+        QVERIFY(decodificarFoto(ruta, cajaNormal).isNull());
+}
+
+void TestMiniaturas::tamanoPara_data()
+{
+    QTest::addColumn<QSize>("limite");
+    QTest::addColumn<int>("tamano"); // 0: none
+    QTest::newRow("small bound: large") << QSize(100, 50) << 256;
+    QTest::newRow("256 exactly: large") << QSize(256, 256) << 256;
+    QTest::newRow("the card's bound: x-large") << QSize(500, 500) << 512;
+    QTest::newRow("512 wide: x-large") << QSize(512, 300) << 512;
+    QTest::newRow("denser screen: none") << QSize(750, 750) << 0;
+}
+
+void TestMiniaturas::tamanoPara()
+{
+    QFETCH(QSize, limite);
+    QFETCH(int, tamano);
+    const std::optional<TamanoMiniatura> dado = tamanoMiniaturaPara(limite);
+    QCOMPARE(dado ? int(*dado) : 0, tamano);
+}
+
+// The text chunks written are read back, by us and by the PNG library (which drops a
+// chunk with a wrong checksum), and the image itself is untouched.
+void TestMiniaturas::textosPng()
+{
+    const QImage imagen = lleno(QSize(20, 10), Qt::blue);
+    const QByteArray conTextos = conTextosPng(
+        png(imagen), { { "Thumb::URI", "file:///a%20b.jpg" }, { "Comment", "hola" } });
+    const QHash<QByteArray, QByteArray> textos = ::textosPng(conTextos);
+    QCOMPARE(textos.value("Thumb::URI"), QByteArray("file:///a%20b.jpg"));
+    QCOMPARE(textos.value("Comment"), QByteArray("hola"));
+    QCOMPARE(trozos(conTextos).value(1).first, QByteArray("tEXt"));
+    // Written over a file that already names another photo, ours is the one read.
+    const QByteArray encima = conTextosPng(conTextos, { { "Thumb::URI", "file:///nueva.jpg" } });
+    QCOMPARE(::textosPng(encima).value("Thumb::URI"), QByteArray("file:///nueva.jpg"));
+
+    QBuffer buffer;
+    buffer.setData(conTextos);
+    QImageReader lector(&buffer, "png");
+    const QImage leida = lector.read();
+    QCOMPARE(leida.text(QStringLiteral("Comment")), QStringLiteral("hola"));
+    QCOMPARE(leida.convertToFormat(QImage::Format_RGB32), imagen);
+
+    // Compressed text, as Qt's own writer stores a long one.
+    QImage conLargo = imagen;
+    const QString largo = QStringLiteral("file:///") + QString(200, u'x');
+    conLargo.setText(QStringLiteral("Description"), largo);
+    const QByteArray comprimido = png(conLargo);
+    bool hayZtxt = false;
+    for (const auto &trozo : trozos(comprimido))
+        hayZtxt = hayZtxt || trozo.first == "zTXt";
+    QVERIFY(hayZtxt);
+    QCOMPARE(::textosPng(comprimido).value("Description"), largo.toLatin1());
+}
+
+void TestMiniaturas::textosPngRotos_data()
+{
+    QTest::addColumn<QByteArray>("datos");
+    const QByteArray bueno = conTextosPng(png(lleno(QSize(4, 4), Qt::red)), { { "a", "b" } });
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a PNG") << QByteArray("GIF89a and more bytes after it");
+    QTest::newRow("cut inside a chunk") << bueno.left(40);
+    QByteArray largoFalso = bueno;
+    qToBigEndian(quint32(0xFFFFFFF0), largoFalso.data() + 33);
+    QTest::newRow("a chunk length past the end") << largoFalso;
+}
+
+void TestMiniaturas::textosPngRotos()
+{
+    QFETCH(QByteArray, datos);
+    const QHash<QByteArray, QByteArray> textos = ::textosPng(datos);
+    QVERIFY(!textos.contains("Thumb::URI"));
+    QVERIFY(textos.size() <= 1);
+}
+
+// A camera-sized photo: the card gets it as before, and the cache gets its thumbnail,
+// named, tagged, sized and protected as the standard says.
+void TestMiniaturas::escritaSigueLaNorma()
+{
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
+
+    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
+    // The card holds the thumbnail itself: fewer pixels than the bound, and fitted to the
+    // card's box it is the photo as it was shown before.
+    QCOMPARE(cargada.foto.size(), QSize(512, 384));
+    QCOMPARE(cargada.foto, cargada.miniaturaNueva);
+    QCOMPARE(cargada.foto.size().scaled(250, 250, Qt::KeepAspectRatio),
+        decodificarFoto(foto, cajaNormal).size().scaled(250, 250, Qt::KeepAspectRatio));
+    QVERIFY(!cargada.desdeMiniatura);
+    QVERIFY(guardarMiniatura(cargada));
+
+    const std::optional<ArchivoFoto> archivo = describirArchivoFoto(foto);
+    QVERIFY(archivo);
+    const QString carpeta = cache.filePath("thumbnails/x-large");
+    QCOMPARE(QDir(carpeta).entryList(QDir::Files), QStringList { nombreMiniatura(archivo->uri) });
+    const QString ruta = carpeta + u'/' + nombreMiniatura(archivo->uri);
+    const QByteArray datos = leerArchivo(ruta);
+
+    QImage miniatura;
+    QVERIFY(miniatura.loadFromData(datos, "png"));
+    QCOMPARE(miniatura.size(), QSize(512, 384));
+    QVERIFY(esDeColor(miniatura, Qt::red));
+    QList<QByteArray> textos;
+    for (const auto &[tipo, contenido] : trozos(datos)) {
+        if (tipo == "tEXt")
+            textos << contenido;
+    }
+    QVERIFY(textos.contains(QByteArray("Thumb::URI\0", 11) + archivo->uri));
+    QVERIFY(textos.contains(QByteArray("Thumb::MTime\0", 13)
+        + QByteArray::number(QFileInfo(foto).lastModified().toSecsSinceEpoch())));
+#ifdef Q_OS_UNIX
+    QCOMPARE(permisos(ruta), 0600);
+    QCOMPARE(permisos(carpeta), 0700);
+    QCOMPARE(permisos(cache.filePath("thumbnails")), 0700);
+#endif
+}
+
+// The next load reads the thumbnail instead of the photo: made green here, it shows.
+void TestMiniaturas::laSiguienteCargaLaUsa()
+{
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    QVERIFY(guardarMiniatura(cargarFoto(foto, cajaNormal)));
+    const ArchivoFoto archivo = *describirArchivoFoto(foto);
+    const QString ruta = cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri);
+    const QHash<QByteArray, QByteArray> textos = ::textosPng(leerArchivo(ruta));
+    escribirArchivo(ruta,
+        conTextosPng(png(lleno(QSize(512, 384), Qt::green)),
+            { { "Thumb::URI", textos.value("Thumb::URI") },
+                { "Thumb::MTime", textos.value("Thumb::MTime") } }));
+
+    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
+    QVERIFY(cargada.desdeMiniatura);
+    QVERIFY(cargada.miniaturaNueva.isNull());
+    QCOMPARE(cargada.foto.size(), QSize(512, 384));
+    QVERIFY(esDeColor(cargada.foto, Qt::green));
+}
+
+// One written by Qt's own PNG writer, as another program might: compressed long text.
+void TestMiniaturas::laDeOtroProgramaSirve()
+{
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    const QString foto = dir.filePath(QStringLiteral("una foto con un nombre bastante largo.jpg"));
+    escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    const ArchivoFoto archivo = *describirArchivoFoto(foto);
+    QImage ajena = lleno(QSize(512, 384), Qt::green);
+    ajena.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(archivo.uri));
+    ajena.setText(QStringLiteral("Thumb::MTime"), QString::number(archivo.modificado));
+    QVERIFY(QDir().mkpath(cache.miniaturas()));
+    QVERIFY(ajena.save(cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri), "png"));
+
+    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
+    QVERIFY(cargada.desdeMiniatura);
+    QVERIFY(esDeColor(cargada.foto, Qt::green));
+}
+
+void TestMiniaturas::viejaOAjenaNoSirveYSeReemplaza_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("the photo changed since (Thumb::MTime differs)") << "mtime";
+    QTest::newRow("another file's thumbnail (Thumb::URI differs)") << "uri";
+    QTest::newRow("no Thumb::MTime") << "no mtime";
+    QTest::newRow("not a PNG") << "garbage";
+}
+
+void TestMiniaturas::viejaOAjenaNoSirveYSeReemplaza()
+{
+    QFETCH(QString, causa);
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    if (causa == u"mtime") {
+        QFile archivo(foto);
+        QVERIFY(archivo.open(QIODevice::ReadWrite));
+        QVERIFY(archivo.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const ArchivoFoto archivo = *describirArchivoFoto(foto);
+    QList<QPair<QByteArray, QByteArray>> textos { { "Thumb::URI", archivo.uri },
+        { "Thumb::MTime", QByteArray::number(archivo.modificado) } };
+    if (causa == u"mtime")
+        textos[1].second = QByteArray::number(archivo.modificado + 3600);
+    else if (causa == u"uri")
+        textos[0].second = "file:///otra/foto.jpg";
+    else if (causa == u"no mtime")
+        textos.removeLast();
+    QVERIFY(QDir().mkpath(cache.miniaturas()));
+    const QString ruta = cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri);
+    escribirArchivo(ruta,
+        causa == u"garbage" ? QByteArray("no soy un PNG")
+                            : conTextosPng(png(lleno(QSize(512, 384), Qt::green)), textos));
+
+    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
+    QVERIFY(!cargada.desdeMiniatura);
+    QVERIFY(esDeColor(cargada.foto, Qt::red));
+    QVERIFY(guardarMiniatura(cargada));
+    const QByteArray nueva = leerArchivo(ruta);
+    QCOMPARE(::textosPng(nueva).value("Thumb::URI"), archivo.uri);
+    QCOMPARE(::textosPng(nueva).value("Thumb::MTime"), QByteArray::number(archivo.modificado));
+    QVERIFY(esDeColor(QImage::fromData(nueva, "png"), Qt::red));
+    QVERIFY(cargarFoto(foto, cajaNormal).desdeMiniatura);
+}
+
+// A cache folder that cannot be made (a file stands where it should be; root could write
+// a read-only one) gives the same photo, and nothing is written anywhere.
+void TestMiniaturas::cacheQueNoSePuedeEscribir()
+{
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    QImage conCache;
+    {
+        CacheTemporal cache;
+        conCache = cargarFoto(foto, cajaNormal).foto;
+    }
+    CacheTemporal cache;
+    escribirArchivo(cache.filePath("thumbnails"), "un archivo, no una carpeta");
+    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
+    QCOMPARE(cargada.foto, conCache);
+    QVERIFY(!guardarMiniatura(cargada));
+    QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { "thumbnails" });
+    QVERIFY(QFileInfo(cache.filePath("thumbnails")).isFile());
+}
+
+void TestMiniaturas::fotosQueNoLaNecesitan_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QSize>("guardada");
+    QTest::addColumn<QSize>("limite");
+    QTest::addColumn<QSize>("cargada");
+    QTest::newRow("small photo, whole")
+        << "chica.jpg" << QSize(300, 200) << cajaNormal << QSize(300, 200);
+    QTest::newRow("tall photo within the bound's pixels, whole")
+        << "alta.jpg" << QSize(300, 600) << cajaNormal << QSize(300, 600);
+    QTest::newRow("a resource") << ":/imagenes/usuario1.jpg" << QSize() << cajaNormal
+                                << QSize(214, 207);
+    QTest::newRow("bound past the largest thumbnail")
+        << "camara.jpg" << QSize(1200, 900) << QSize(1000, 1000) << QSize(1000, 750);
+}
+
+void TestMiniaturas::fotosQueNoLaNecesitan()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QSize, guardada);
+    QFETCH(QSize, limite);
+    QFETCH(QSize, cargada);
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    if (guardada.isValid()) {
+        ruta = dir.filePath(ruta);
+        escribirArchivo(ruta, jpeg(lleno(guardada, Qt::red)));
+    }
+    const FotoCargada resultado = cargarFoto(ruta, limite);
+    QCOMPARE(resultado.foto.size(), cargada);
+    QCOMPARE(resultado.foto.size(), decodificarFoto(ruta, limite).size());
+    QVERIFY(resultado.miniaturaNueva.isNull());
+    QVERIFY(!guardarMiniatura(resultado));
+    QVERIFY(!QFileInfo::exists(cache.filePath("thumbnails")));
+}
+
+QTEST_GUILESS_MAIN(TestMiniaturas)
+#include "tst_miniaturas.moc"
