@@ -166,8 +166,14 @@ void vaciarCarpetasDePrueba()
 {
     Q_ASSERT(QStandardPaths::isTestModeEnabled());
     for (const auto lugar : { QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
-             QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation })
-        QDir(QStandardPaths::writableLocation(lugar)).removeRecursively();
+             QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation }) {
+        // A test may have left a file where the folder goes.
+        const QString ruta = QStandardPaths::writableLocation(lugar);
+        if (QFileInfo(ruta).isDir())
+            QDir(ruta).removeRecursively();
+        else
+            QFile::remove(ruta);
+    }
 }
 }
 

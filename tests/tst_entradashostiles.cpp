@@ -973,9 +973,12 @@ void TestEntradasHostiles::dosProgramasALaVez()
     constexpr int porPrograma = 3000;
     QProcess uno;
     QProcess otro;
-    uno.start(KERIMBA_AGREGADOR, { archivo, "uno", QString::number(porPrograma) });
-    otro.start(KERIMBA_AGREGADOR, { archivo, "otro", QString::number(porPrograma) });
+    // Beside this test: a path compiled in would be a Unix one under Wine.
+    const QString agregador = QCoreApplication::applicationDirPath() + QStringLiteral("/agregador");
+    uno.start(agregador, { archivo, "uno", QString::number(porPrograma) });
+    otro.start(agregador, { archivo, "otro", QString::number(porPrograma) });
     for (QProcess *programa : { &uno, &otro }) {
+        QVERIFY2(programa->waitForStarted(), qPrintable(programa->errorString()));
         QVERIFY(programa->waitForFinished(120000));
         QCOMPARE(programa->exitStatus(), QProcess::NormalExit);
         QCOMPARE(programa->exitCode(), 0);
