@@ -169,6 +169,8 @@ void TestEscritorio::todasLasVentanasLlevanElIcono()
     QVERIFY(QTest::qWaitForWindowExposed(&principal));
     QCOMPARE(claveDe(principal), programa);
     QCOMPARE(principal.windowHandle()->icon().cacheKey(), programa);
+    principal.activateWindow(); // the arrow keys are the active window's
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
 
     // The third profile has liked the user: a Like there is a match, and its box.
     for (int i = 0; i < 3; ++i)

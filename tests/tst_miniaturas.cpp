@@ -126,7 +126,9 @@ void TestMiniaturas::uriDeUnArchivo()
     const QString foto = dir.filePath(QStringLiteral("a b/é.jpg"));
     escribirArchivo(foto, jpeg(lleno(QSize(8, 8), Qt::red)));
     const QString canonica = QFileInfo(foto).canonicalFilePath();
-    const QByteArray esperada = "file://" + QUrl::toPercentEncoding(canonica, "/");
+    // On Windows the path starts at its drive: file:///C:/...
+    const QString absoluta = canonica.startsWith(u'/') ? canonica : u'/' + canonica;
+    const QByteArray esperada = "file://" + QUrl::toPercentEncoding(absoluta, "/:");
     QVERIFY(esperada.contains("/a%20b/%C3%A9.jpg"));
 
     const QString enlace = dir.filePath("enlace.jpg");
@@ -179,7 +181,11 @@ void TestMiniaturas::soloArchivosRegulares()
         QSKIP("needs a named pipe");
 #endif
     } else if (causa == u"link to device") {
+#ifdef Q_OS_UNIX
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ruta));
+#else
+        QSKIP("device files are Unix ones");
+#endif
     } else if (causa != u"missing") {
         ruta = causa;
     }
