@@ -11,18 +11,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-namespace {
-// Before any test runs: decisions, thumbnails and settings go to Qt's test locations,
-// under a HOME of this process's own, never into the real user's folders.
-void aislarDeLaCarpetaDelUsuario()
-{
-    QStandardPaths::setTestModeEnabled(true);
-    static QTemporaryDir casa;
-    qputenv("HOME", casa.path().toLocal8Bit());
-}
-}
-Q_COREAPP_STARTUP_FUNCTION(aislarDeLaCarpetaDelUsuario)
-
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
@@ -253,3 +241,19 @@ void escribirArchivo(const QString &ruta, const QByteArray &contenido)
     if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         archivo.write(contenido);
 }
+
+namespace {
+// Before any test runs: decisions, thumbnails and settings go to Qt's test locations,
+// under a HOME of this process's own, never into the real user's folders.
+void aislarDeLaCarpetaDelUsuario()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir casa;
+    qputenv("HOME", casa.path().toLocal8Bit());
+#ifdef Q_OS_WIN
+    // There they are the user's AppData ones, which outlive the run.
+    vaciarCarpetasDePrueba();
+#endif
+}
+}
+Q_COREAPP_STARTUP_FUNCTION(aislarDeLaCarpetaDelUsuario)

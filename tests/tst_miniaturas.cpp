@@ -131,12 +131,17 @@ void TestMiniaturas::uriDeUnArchivo()
     const QByteArray esperada = "file://" + QUrl::toPercentEncoding(absoluta, "/:");
     QVERIFY(esperada.contains("/a%20b/%C3%A9.jpg"));
 
-    const QString enlace = dir.filePath("enlace.jpg");
-    QVERIFY(QFile::link(foto, enlace));
     DirectorioDeTrabajo trabajo;
     QVERIFY(trabajo.isValid());
-    const QString relativa = QDir::current().relativeFilePath(foto);
-    for (const QString &ruta : { foto, enlace, relativa, dir.path() + "/a b/../a b/é.jpg" }) {
+    QStringList rutas { foto, QDir::current().relativeFilePath(foto),
+        dir.path() + "/a b/../a b/é.jpg" };
+#ifdef Q_OS_UNIX
+    // A symbolic link names the photo it points at (a Windows shortcut is a file of its own).
+    const QString enlace = dir.filePath("enlace.jpg");
+    QVERIFY(QFile::link(foto, enlace));
+    rutas << enlace;
+#endif
+    for (const QString &ruta : std::as_const(rutas)) {
         const std::optional<ArchivoFoto> archivo = describirArchivoFoto(ruta);
         QVERIFY2(archivo.has_value(), qPrintable(ruta));
         QCOMPARE(archivo->uri, esperada);
