@@ -241,7 +241,7 @@ struct ParDeChat
     {
         QDir::setCurrent(trabajo.path());
         if (!conversacion.isEmpty())
-            QFile::copy(conversacion, nombreArchivoChat(yo.nombre(), ana.nombre()));
+            QFile::copy(conversacion, nombreArchivoPorNombres(yo.nombre(), ana.nombre()));
     }
 };
 

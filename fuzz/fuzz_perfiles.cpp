@@ -55,15 +55,15 @@ void otraForma(const QString &texto, const LecturaPerfiles &lectura, size_t elec
     QString soloCr = texto;
     soloCr.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (eleccion % 4 < 2 || !soloCr.contains(u'\n') || soloCr.contains(u'\r')) {
-        comprobarMismaLectura(lectura, leerArchivoPerfiles(utf16ConMarca(texto, orden)));
+        comprobarMismaLectura(lectura, leerPerfilesConRecuento(utf16ConMarca(texto, orden)));
         return;
     }
     soloCr.replace(u'\n', u'\r');
     // UTF-8 gets a byte-order mark in front, so that one the text begins with stays text.
     if (eleccion % 4 == 2 && soloCr.isValidUtf16())
-        comprobarMismaLectura(lectura, leerArchivoPerfiles("\xEF\xBB\xBF" + soloCr.toUtf8()));
+        comprobarMismaLectura(lectura, leerPerfilesConRecuento("\xEF\xBB\xBF" + soloCr.toUtf8()));
     else
-        comprobarMismaLectura(lectura, leerArchivoPerfiles(utf16ConMarca(soloCr, orden)));
+        comprobarMismaLectura(lectura, leerPerfilesConRecuento(utf16ConMarca(soloCr, orden)));
 }
 
 QString entreComillas(QString campo)
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     // Raw data, not terminated: a read past the end is an ASan report.
     const QByteArray archivo
         = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(tamano));
-    const LecturaPerfiles lectura = leerArchivoPerfiles(archivo);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(archivo);
     comprobar(lectura.filas.size() <= lectura.lineasDeDatos, "no more rows than data lines");
     for (const FilaPerfil &fila : lectura.filas)
         comprobarFila(fila);

@@ -43,10 +43,10 @@ public:
     // Where the likes and matches are kept between runs, in the application's data folder.
     static QString rutaArchivoDecisiones();
 
-    const QList<Usuario> &listaUsuarios() const { return usuarios; }
-    const QList<Match> &listaMatches() const { return matches; }
-    const QList<int> &listaLikes() const { return likesDados; }
-    int indiceMostrado() const { return indiceActual; }
+    const QList<Usuario> &listaUsuarios() const { return m_listaUsuarios; }
+    const QList<Match> &listaMatches() const { return m_listaMatches; }
+    const QList<int> &listaLikes() const { return m_listaLikes; }
+    int indiceMostrado() const { return m_indiceMostrado; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -80,7 +80,7 @@ private:
         int indice = 0; // the profile on the card
         bool esLike = false;
         bool hizoMatch = false;
-        QList<int> likesQuitados; // positions in likesDados a Dislike took
+        QList<int> likesQuitados; // positions in m_listaLikes a Dislike took
     };
 
     void crearMenus();
@@ -100,10 +100,10 @@ private:
 
     int indiceUsuarioPropio = 0;
     Ui::MainWindow *ui;
-    QList<Usuario> usuarios;
-    QList<Match> matches;
-    QList<int> likesDados;
-    int indiceActual = 0;
+    QList<Usuario> m_listaUsuarios;
+    QList<Match> m_listaMatches;
+    QList<int> m_listaLikes;
+    int m_indiceMostrado = 0;
 
     // The decisions file: every profile by name, what the file holds for every own user
     // as last written, and what of the own user's names no profile now (kept, written back).

@@ -351,7 +351,7 @@ void TestEntradasHostiles::archivoDePerfiles_data()
     // Whatever the reader makes of noise, the window takes exactly that, and tells when
     // nothing at all could be used.
     const QByteArray ruido = bytesAlAzar(256 * 1024, 7);
-    const LecturaPerfiles lectura = leerArchivoPerfiles(ruido);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(ruido);
     QStringList nombresRuido;
     for (const FilaPerfil &fila : lectura.filas)
         nombresRuido << fila.nombre;
@@ -611,7 +611,7 @@ void TestEntradasHostiles::archivoDeConversacion()
 {
     QFETCH(QByteArray, contenido);
     QFETCH(QStringList, textos);
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     escribirArchivo(archivo, contenido);
 
     // Every message is there to be shown.
@@ -814,7 +814,7 @@ void TestEntradasHostiles::conversacionQueNoEsUnArchivo()
     QSKIP("links, FIFOs and device files in the working folder are Unix ones");
 #else
     QFETCH(QString, causa);
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     QTemporaryDir casa;
     QVERIFY(casa.isValid());
     const QByteArray bashrc = "export PATH\n";
@@ -864,7 +864,7 @@ void TestEntradasHostiles::escrituraQueFallaAMitad()
 #ifndef Q_OS_UNIX
     QSKIP("the file size limit that stands for a full disk is a Unix one");
 #else
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     const QByteArray antes = "OTRO|2024-03-05T09:07:41|hola\nYO|2024-03-05T09:08:00|a medio";
     escribirArchivo(archivo, antes);
     const QString largo = QString(725, u'x');
@@ -967,7 +967,7 @@ void TestEntradasHostiles::nombresLargos()
 // none torn, no blank line, each program's messages in the order it sent them.
 void TestEntradasHostiles::dosProgramasALaVez()
 {
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     // A torn line first: each program looks at the last byte before it appends.
     escribirArchivo(archivo, "OTRO|2024-03-05T09:00:00|a medio");
     constexpr int porPrograma = 3000;

@@ -337,7 +337,7 @@ void TestPerfilCsv::lineasDeDatos_data()
 void TestPerfilCsv::lineasDeDatos()
 {
     QFETCH(QByteArray, contenido);
-    const LecturaPerfiles lectura = leerArchivoPerfiles(contenido);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(contenido);
     QTEST(int(lectura.filas.size()), "filas");
     QTEST(lectura.lineasDeDatos, "lineas");
 }
