@@ -56,6 +56,8 @@ private slots:
     void manejarLike();
     void manejarDislike();
     void mostrarListaMatches();
+    // `index` is the match's position in listaMatches() (the row of the matches list), not a
+    // profile's; the name is kept as the window's callers know it.
     void abrirChatConUsuario(int index);
 
 private:
