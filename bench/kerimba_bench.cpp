@@ -5,6 +5,7 @@
 
 #include "chatwindow.h"
 #include "conversacion.h"
+#include "datosdeprueba.h"
 #include "fotos.h"
 #include "jpeg.h"
 #include "mainwindow.h"
@@ -233,8 +234,8 @@ int arranqueIngenuo(QApplication &app, const QString &perfiles, const QString &s
 // file with the given file's bytes, or none.
 struct ParDeChat
 {
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
     QTemporaryDir trabajo;
 
     explicit ParDeChat(const QString &conversacion)
@@ -429,7 +430,9 @@ int pasosConAnticipo(QApplication &app, const QString &perfiles, bool decodifica
             return;
         }
         antes = tiempoDeHiloMs();
-        QMetaObject::invokeMethod(&ventana, "manejarDislike");
+        // A step that never happened would measure nothing.
+        if (!QMetaObject::invokeMethod(&ventana, "manejarDislike"))
+            qFatal("MainWindow has no slot manejarDislike");
     });
     alPrimerPintado(&ventana, [&] { reloj.start(); });
     ventana.show();
@@ -576,7 +579,7 @@ void prepararFotosDeCamara(const QDir &dir)
     for (int v = 0; v < fotosDistintas; ++v)
         escribir(dir.filePath(QStringLiteral("distintas/%1.jpg").arg(v)), distintas.at(v));
     const int mayor = perfilesDeCamara.last();
-    QByteArray perfiles = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
+    QByteArray perfiles = cabeceraPerfiles + "\n";
     for (int i = 0; i < mayor; ++i) {
         const QString ruta
             = dir.filePath(QStringLiteral("fotos/p%1.jpg").arg(i, 5, 10, QChar(u'0')));

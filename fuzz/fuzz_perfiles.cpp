@@ -4,6 +4,7 @@
 // rows. The same bytes also make rows of six fields that are written out quoted, as a
 // spreadsheet would, and must read back field for field.
 #include "comprobar.h"
+#include "datosdeprueba.h"
 #include "perfilcsv.h"
 
 #include <QStringEncoder>
@@ -75,7 +76,7 @@ QString entreComillas(QString campo)
 void idaYVuelta(FuzzedDataProvider &datos)
 {
     QList<QStringList> escritas;
-    QString archivo = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n");
+    QString archivo = QString::fromLatin1(cabeceraPerfiles) + QStringLiteral("\r\n");
     while (datos.remaining_bytes() > 0 && escritas.size() < 8) {
         QStringList campos;
         for (int i = 0; i < camposPorFila; ++i)

@@ -22,17 +22,7 @@
 #include <QtTest>
 
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
-
-template <typename T> T *hijo(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<T *>(QString::fromLatin1(nombre));
-}
-
-QAction *accion(const QWidget &ventana, const char *nombre)
-{
-    return hijo<QAction>(ventana, nombre);
-}
+const QByteArray cabecera = cabeceraPerfiles + "\n";
 
 QString nombreAccesible(QObject *objeto, QAccessible::Text cual = QAccessible::Name)
 {
@@ -64,21 +54,13 @@ private:
     std::function<void()> alVer;
 };
 
-void mostrar(QWidget &ventana)
-{
-    ventana.show();
-    ventana.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&ventana));
-}
 }
 
-class TestAspecto : public QObject
+class TestAspecto : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void menus_data();
     void menus();
@@ -100,24 +82,7 @@ private slots:
 
 private:
     QString archivoPerfiles(const QByteArray &filas);
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestAspecto::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestAspecto::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 QString TestAspecto::archivoPerfiles(const QByteArray &filas)
 {
@@ -177,7 +142,7 @@ void TestAspecto::salirCierraLaVentana()
     QFETCH(bool, conTeclas);
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     // What closing the window sends: the program ends when its last window closes.
     bool cerrada = false;
     FiltroDeEventos filtro(&ventana, QEvent::Close, [&] { cerrada = true; });
@@ -213,7 +178,7 @@ void TestAspecto::atajosYAcercaDe()
 
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     ::accion(ventana, accion.constData())->trigger();
     QCOMPARE(modales.titulos(), QStringList { titulo });
     const CajaVista caja = modales.cajas.first();
@@ -244,7 +209,7 @@ void TestAspecto::botonesEnCastellano()
     RespondedorModales modales;
     modales.respuesta = QMessageBox::No;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     ::accion(ventana, accion.constData())->trigger();
     QCOMPARE(modales.cajas.size(), 1);
     QStringList sinAtajo = modales.cajas.first().botones;
@@ -263,8 +228,8 @@ void TestAspecto::desactivadosSeVenDesactivados()
     RespondedorModales modales;
     MainWindow conPerfiles(QStringLiteral(KERIMBA_MUESTRA));
     MainWindow vacia(archivoPerfiles(""));
-    mostrar(conPerfiles);
-    mostrar(vacia);
+    QVERIFY(mostrarActiva(conPerfiles));
+    QVERIFY(mostrarActiva(vacia));
     for (const char *nombre : { "botonLike", "botonDislike" }) {
         QPushButton *activo = hijo<QPushButton>(conPerfiles, nombre);
         QPushButton *inactivo = hijo<QPushButton>(vacia, nombre);
@@ -313,7 +278,7 @@ void TestAspecto::anchoTrasUnCiclo()
           "Eva,C,23,0,y,\n");
     RespondedorModales modales;
     MainWindow ventana(ruta);
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     if (tamano.isValid())
         ventana.resize(tamano.expandedTo(ventana.minimumSizeHint()));
     QTest::qWait(20);
@@ -347,7 +312,7 @@ void TestAspecto::fotoCentrada()
     QFETCH(int, ancho);
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     ventana.resize(ancho, ventana.height());
     QTest::qWait(20);
     QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
@@ -401,7 +366,7 @@ void TestAspecto::nombresAccesiblesDeLaFoto()
     QFETCH(QString, nombre);
     RespondedorModales modales;
     MainWindow ventana(archivoPerfiles(filas));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     for (int i = 0; i < pasos; ++i)
         QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
     QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
@@ -413,7 +378,7 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
 {
     RespondedorModales modales;
     MainWindow ventana(archivoPerfiles("Yo,A,20,0,x,\nAna Ruiz,B,21,1,y,\n"));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
     QTest::mouseClick(hijo<QPushButton>(ventana, "botonLike"), Qt::LeftButton);
 

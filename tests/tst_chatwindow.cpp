@@ -21,17 +21,6 @@
 #include <optional>
 
 namespace {
-QTextEdit *texto(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QTextEdit *>(QString::fromLatin1(nombre));
-}
-
-void escribirYEnviar(const QWidget &ventana, const QString &mensaje)
-{
-    texto(ventana, "txtMensaje")->setPlainText(mensaje);
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
-}
 
 QList<MensajeGuardado> leerConversacionDe(const QString &ruta)
 {
@@ -95,13 +84,11 @@ const QString verde = QColor(QStringLiteral("green")).name();
 const QString gris = QColor(QStringLiteral("gray")).name();
 }
 
-class TestChatWindow : public QObject
+class TestChatWindow : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void formulario();
     void formularioConservaNombre();
@@ -133,22 +120,9 @@ private slots:
     void emojiEnColor();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
 };
-
-void TestChatWindow::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestChatWindow::cleanup()
-{
-    m_dir.reset();
-    QCOMPARE(ventanasVisibles(), QStringList());
-}
 
 void TestChatWindow::formulario()
 {
@@ -255,7 +229,7 @@ void TestChatWindow::enviar()
     QFETCH(QString, guardado);
 
     ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat, escrito);
+    ::enviar(chat, escrito);
 
     QCOMPARE(lineas(chat), mostrado);
     QCOMPARE(colores(chat), QStringList { azul });
@@ -273,7 +247,7 @@ void TestChatWindow::enviar()
 void TestChatWindow::mensajeVacioSeIgnora()
 {
     ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat, QStringLiteral("  \n\t \n "));
+    ::enviar(chat, QStringLiteral("  \n\t \n "));
     QVERIFY(texto(chat, "txtChat")->toPlainText().isEmpty());
     QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("  \n\t \n "));
     QVERIFY(!QFile::exists(chat.archivo()));
@@ -284,7 +258,7 @@ void TestChatWindow::primerMensajeCreaElArchivo()
     ChatWindow chat(&yo, &ana);
     QCOMPARE(chat.archivo(), QStringLiteral("chat_aa_dd_bb_cc.txt"));
     QVERIFY(!QFile::exists(chat.archivo()));
-    escribirYEnviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
+    ::enviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
 
     const QByteArray contenido = leerArchivo(chat.archivo());
     static const QRegularExpression forma(
@@ -358,7 +332,7 @@ void TestChatWindow::guardadoQueFalla()
             lleno.emplace(0);
             QVERIFY(lleno->isValid());
         }
-        escribirYEnviar(chat, QStringLiteral("no se pierde de vista"));
+        ::enviar(chat, QStringLiteral("no se pierde de vista"));
     }
     QCOMPARE(modales.cajas.size(), 1);
     QCOMPARE(modales.cajas.first().titulo, QStringLiteral("Error"));
@@ -374,7 +348,7 @@ void TestChatWindow::lineaRotaNoSePega()
     ChatWindow chat(&yo, &ana);
     const QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: a medio escri" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
-    escribirYEnviar(chat, QStringLiteral("siguiente"));
+    ::enviar(chat, QStringLiteral("siguiente"));
     const QByteArray contenido = leerArchivo(chat.archivo());
     QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri" + finDeLinea + "YO|"),
         contenido.constData());
@@ -396,7 +370,7 @@ void TestChatWindow::archivoSoloDeEscritura()
 
     ChatWindow chat(&yo, &ana);
     RespondedorModales modales;
-    escribirYEnviar(chat, QStringLiteral("después"));
+    ::enviar(chat, QStringLiteral("después"));
     QVERIFY(modales.cajas.isEmpty());
     QVERIFY(archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QStringList textos;
@@ -411,7 +385,7 @@ void TestChatWindow::dosVentanasDeUnPar()
     ChatWindow una(&yo, &ana);
     ChatWindow otra(&yo, &ana);
     for (int i = 0; i < 6; ++i)
-        escribirYEnviar(i % 2 ? otra : una, QStringLiteral("mensaje %1").arg(i));
+        ::enviar(i % 2 ? otra : una, QStringLiteral("mensaje %1").arg(i));
 
     QStringList textos;
     for (const MensajeGuardado &mensaje : leerConversacionDe(una.archivo()))
@@ -515,7 +489,7 @@ void TestChatWindow::historialLargo()
     QCOMPARE(transcripcion->toHtml(), texto(referencia, "txtChat")->toHtml());
 
     // Sending still goes at the end.
-    escribirYEnviar(chat, QStringLiteral("lo último"));
+    ::enviar(chat, QStringLiteral("lo último"));
     QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
     QCOMPARE(leerConversacionDe(chat.archivo()).size(), total + 1);
     chat.close();
@@ -550,7 +524,7 @@ void TestChatWindow::vuelveComoSeEnvio()
     QFETCH(QStringList, mostrado);
     {
         ChatWindow chat(&yo, &ana);
-        escribirYEnviar(chat, escrito);
+        ::enviar(chat, escrito);
     }
     const QList<MensajeGuardado> guardados = leerConversacionDe("chat_aa_dd_bb_cc.txt");
     QCOMPARE(guardados.size(), 1);
@@ -635,7 +609,7 @@ void TestChatWindow::marcadoHostil()
     chat.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chat));
 
-    escribirYEnviar(chat, mensaje);
+    ::enviar(chat, mensaje);
     chat.agregarMensaje(mensaje, false, QDateTime::currentDateTime());
     QApplication::processEvents();
     chat.grab();
@@ -657,7 +631,7 @@ void TestChatWindow::marcadoHostil()
 void TestChatWindow::formatosPermitidos()
 {
     ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat,
+    ::enviar(chat,
         QStringLiteral("<b>negrita</b> <i>cursiva</i> <u>subrayado</u> <s>tachado</s> "
                        "<strong><em>ambas</em></strong><br>fin"));
     QCOMPARE(lineas(chat),
@@ -778,7 +752,7 @@ void TestChatWindow::lineasDeDia()
     }
 
     // A message sent now goes under today's line, which comes when it was not there.
-    escribirYEnviar(chat, QStringLiteral("ahora"));
+    ::enviar(chat, QStringLiteral("ahora"));
     if (!encabezados.isEmpty() && encabezados.last() != u"Hoy")
         esperadas << QStringLiteral("Hoy");
     esperadas << QStringLiteral("[hh:mm] Tú: ahora");
@@ -794,7 +768,7 @@ void TestChatWindow::emojiEnColor()
     ChatWindow primero(&yo, &conEmoji);
     escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|🎉 fiesta\n");
     ChatWindow chat(&yo, &conEmoji);
-    escribirYEnviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
+    ::enviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
     QTextEdit *campo = texto(chat, "txtMensaje");
     campo->insertPlainText(QStringLiteral("sí 🎈 y 🦊"));
     QStringList enColorEnElCampo;

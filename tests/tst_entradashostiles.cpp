@@ -43,7 +43,7 @@
 #endif
 
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
+const QByteArray cabecera = cabeceraPerfiles + "\r\n";
 const QString sinColumnas = QStringLiteral(" no tiene ninguna línea con las seis columnas "
                                            "(Nombre, Carrera, Edad, DioLike, Intereses, Imagen).");
 const QString prefijoFoto = QStringLiteral("No se pudo cargar la imagen:");
@@ -90,16 +90,6 @@ QStringList mensajesDelPrograma(const CapturaLog &log)
     return lista;
 }
 
-QLabel *etiqueta(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QLabel *>(QString::fromLatin1(nombre));
-}
-
-QTextEdit *transcripcion(const QWidget &chat)
-{
-    return chat.findChild<QTextEdit *>(QStringLiteral("txtChat"));
-}
-
 QString ultimoParrafo(const QWidget &chat)
 {
     QTextBlock bloque = transcripcion(chat)->document()->lastBlock();
@@ -109,12 +99,6 @@ QString ultimoParrafo(const QWidget &chat)
     texto.replace(QChar::LineSeparator, u'\n');
     texto.remove(QChar(0x200B));
     return texto;
-}
-
-void enviar(const QWidget &chat, const QString &mensaje)
-{
-    chat.findChild<QTextEdit *>(QStringLiteral("txtMensaje"))->setPlainText(mensaje);
-    QTest::mouseClick(chat.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
 }
 
 // The end of the transcript's last paragraph is in view (a long one may not fit whole).
@@ -283,13 +267,11 @@ QString tablasAnidadas(int profundidad)
 }
 }
 
-class TestEntradasHostiles : public QObject
+class TestEntradasHostiles : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void archivoDePerfiles_data();
     void archivoDePerfiles();
@@ -321,26 +303,9 @@ private slots:
     void archivoDePerfilesGuardadoComo();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
 };
-
-void TestEntradasHostiles::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestEntradasHostiles::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QCOMPARE(ventanasVisibles(), QStringList());
-}
 
 void TestEntradasHostiles::archivoDePerfiles_data()
 {
@@ -1218,10 +1183,11 @@ void TestEntradasHostiles::archivoDePerfilesGuardadoComo_data()
     QTest::addColumn<QByteArray>("contenido");
     QTest::addColumn<bool>("avisaSinColumnas");
 
-    const QString perfiles = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"
-                                            "Yo,Inf,22,0,x,:/imagenes/usuario1.jpg\r\n"
-                                            "José Núñez,Medicina,21,1,\"Cine;Yoga\","
-                                            ":/imagenes/usuario2.jpg\r\n");
+    const QString perfiles = QString::fromLatin1(cabeceraPerfiles)
+        + QStringLiteral("\r\n"
+                         "Yo,Inf,22,0,x,:/imagenes/usuario1.jpg\r\n"
+                         "José Núñez,Medicina,21,1,\"Cine;Yoga\","
+                         ":/imagenes/usuario2.jpg\r\n");
     const QString cortas = QStringLiteral("Nombre,Carrera\r\nYo,Inf\r\nJosé Núñez,Medicina\r\n");
     auto soloCr
         = [](QString texto) { return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\r")); };

@@ -21,17 +21,7 @@
 #include <QtTest>
 
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
-
-QLabel *etiqueta(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QLabel *>(QString::fromLatin1(nombre));
-}
-
-QPushButton *boton(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QPushButton *>(QString::fromLatin1(nombre));
-}
+const QByteArray cabecera = cabeceraPerfiles + "\r\n";
 
 QColor colorDe(int i)
 {
@@ -104,13 +94,11 @@ private:
 };
 }
 
-class TestMainWindow : public QObject
+class TestMainWindow : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void formulario_data();
     void formulario();
@@ -137,24 +125,7 @@ private slots:
 
 private:
     QString archivoPerfiles(const QByteArray &filas);
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestMainWindow::init()
-{
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestMainWindow::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 QString TestMainWindow::archivoPerfiles(const QByteArray &filas)
 {
@@ -300,7 +271,7 @@ void TestMainWindow::formularioTamanosYOrden()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     QVERIFY(ui.botonDislike->geometry().right() < ui.botonLike->geometry().left());
-    QCOMPARE(ui.labelImagen->size(), QSize(250, 250));
+    QCOMPARE(ui.labelImagen->size(), cajaFoto);
 
     // A taller window gives its extra height to the gap, not to the card.
     const QRect tarjeta = ui.groupBoxPerfil->geometry();
@@ -308,7 +279,7 @@ void TestMainWindow::formularioTamanosYOrden()
     ventana.resize(500, 900);
     QTRY_COMPARE(ui.botonLike->mapTo(&ventana, QPoint()).y(), botonesArriba + 250);
     QCOMPARE(ui.groupBoxPerfil->geometry(), tarjeta);
-    QCOMPARE(ui.labelImagen->size(), QSize(250, 250));
+    QCOMPARE(ui.labelImagen->size(), cajaFoto);
 }
 
 void TestMainWindow::formularioConservaNombre()
@@ -447,8 +418,8 @@ void TestMainWindow::sinPerfiles()
     QVERIFY(!boton(ventana, "botonDislike")->isEnabled());
 
     // Whatever still reaches the window leaves it calm.
-    QMetaObject::invokeMethod(&ventana, "manejarLike");
-    QMetaObject::invokeMethod(&ventana, "manejarDislike");
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "manejarLike"));
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "manejarDislike"));
     ventana.resize(600, 800);
     QTest::qWait(50);
     QCOMPARE(ventana.indiceMostrado(), 0);
@@ -572,7 +543,7 @@ void TestMainWindow::redimensionarRellena()
         "Nombre: " + ventana.listaUsuarios().at(2).nombre());
     QCOMPARE(ventana.indiceMostrado(), 2);
     QVERIFY(imagen->pixmap().cacheKey() != antes);
-    QCOMPARE(imagen->size(), QSize(250, 250));
+    QCOMPARE(imagen->size(), cajaFoto);
     QVERIFY(modales.cajas.isEmpty());
 }
 
@@ -595,7 +566,7 @@ void TestMainWindow::fotoDeCamara()
         qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
     QCOMPARE(guardada, QSize(4000, 3000).scaled(QSize(512, 512), Qt::KeepAspectRatio));
     QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
-        QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+        QSize(4000, 3000).scaled(cajaFoto, Qt::KeepAspectRatio));
 }
 
 // The records keep the file's order, each failed photo is told once, the first time it is
@@ -742,10 +713,10 @@ void TestMainWindow::cacheDeMiniaturas()
     };
     const QImage primera = tarjeta();
     QVERIFY(!primera.isNull());
-    QCOMPARE(primera.size(), QSize(1200, 900).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+    QCOMPARE(primera.size(), QSize(1200, 900).scaled(cajaFoto, Qt::KeepAspectRatio));
     // As the card showed it before the cache: decoded within the bound, then fitted.
     const QImage antes = QPixmap::fromImage(decodificarFoto(rutaFoto, QSize(500, 500)))
-                             .scaled(QSize(250, 250), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .scaled(cajaFoto, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                              .toImage();
     QVERIFY(casiIguales(primera, antes));
 

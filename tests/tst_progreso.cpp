@@ -129,13 +129,11 @@ QPushButton *botonCancelar(QWidget *dialogo)
 }
 }
 
-class TestProgreso : public QObject
+class TestProgreso : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void cargaLentaMuestraElProgreso();
     void cancelarSigueSinLasFotos();
@@ -144,19 +142,7 @@ private slots:
     void archivoQueFaltaAvisaSinEspera();
 
 private:
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestProgreso::init()
-{
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestProgreso::cleanup()
-{
-    m_casa.reset();
-}
 
 // The first card's photo takes seconds, as one on a slow network share would; the next
 // cards' photos come in one after another meanwhile.

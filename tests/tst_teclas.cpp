@@ -11,27 +11,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
-namespace {
-QString textoBoton(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QPushButton *>(QString::fromLatin1(nombre))->text();
-}
-
-bool mostrarActiva(QWidget &ventana)
-{
-    ventana.show();
-    ventana.activateWindow();
-    return QTest::qWaitForWindowActive(&ventana);
-}
-}
-
-class TestTeclas : public QObject
+class TestTeclas : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void derechaHaceMatch();
     void izquierdaRetiraElLike();
@@ -43,25 +27,9 @@ private slots:
     void escapeCierraYBorra();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
 };
-
-void TestTeclas::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestTeclas::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-}
 
 void TestTeclas::derechaHaceMatch()
 {
@@ -75,7 +43,7 @@ void TestTeclas::derechaHaceMatch()
     QCOMPARE(modales.titulos(), QStringList { "¡Match!" });
     QCOMPARE(modales.textos(),
         QStringList { "¡Tienes un match con " + ventana.listaUsuarios().at(2).nombre() + "!" });
-    QCOMPARE(textoBoton(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (1)"));
+    QCOMPARE(textoDe(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (1)"));
     QCOMPARE(ventana.listaLikes(), (QList<int> { 1, 2 }));
     QCOMPARE(ventana.indiceMostrado(), 3);
 }
@@ -101,7 +69,7 @@ void TestTeclas::izquierdaRetiraElLike()
 
 void TestTeclas::sinPerfilesNoHacenNada()
 {
-    escribirArchivo("usuarios.csv", "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n");
+    escribirArchivo("usuarios.csv", cabeceraPerfiles + "\r\n");
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral("usuarios.csv"));
     QVERIFY(mostrarActiva(ventana));

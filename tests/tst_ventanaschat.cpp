@@ -11,13 +11,11 @@
 
 Q_DECLARE_METATYPE(std::optional<QRect>)
 
-class TestVentanasChat : public QObject
+class TestVentanasChat : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void lugar_data();
     void lugar();
@@ -27,23 +25,10 @@ private slots:
     void borrador();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
     Usuario eva { QStringLiteral("Eva Sol"), QStringLiteral("Derecho"), 20, true, QString() };
 };
-
-void TestVentanasChat::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestVentanasChat::cleanup()
-{
-    m_dir.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 void TestVentanasChat::lugar_data()
 {
