@@ -396,11 +396,11 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
     QVERIFY(QMetaObject::invokeMethod(&ventana, "abrirChatConUsuario", Q_ARG(int, 0)));
     ChatWindow *chat = ventana.findChild<ChatWindow *>();
     QVERIFY(chat);
-    QTextEdit *transcripcion = chat->findChild<QTextEdit *>("txtChat");
-    QTextEdit *mensaje = chat->findChild<QTextEdit *>("txtMensaje");
-    QCOMPARE(nombreAccesible(transcripcion), QStringLiteral("Conversación con Ana Ruiz"));
+    QTextEdit *conversacion = transcripcion(*chat);
+    QTextEdit *mensaje = texto(*chat, "txtMensaje");
+    QCOMPARE(nombreAccesible(conversacion), QStringLiteral("Conversación con Ana Ruiz"));
     QCOMPARE(nombreAccesible(mensaje), QStringLiteral("Mensaje para Ana Ruiz"));
-    QVERIFY(!nombreAccesible(transcripcion, QAccessible::Description).isEmpty());
+    QVERIFY(!nombreAccesible(conversacion, QAccessible::Description).isEmpty());
     QVERIFY(nombreAccesible(mensaje, QAccessible::Description).contains(QStringLiteral("Ctrl")));
     chat->close();
 }

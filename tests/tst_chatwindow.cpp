@@ -198,8 +198,8 @@ void TestChatWindow::cabecera()
     ChatWindow chat(&yo, &otra);
     QCOMPARE(chat.windowTitle(), QStringLiteral("Chat con Ana Ruiz"));
     QCOMPARE(chat.size(), QSize(500, 400));
-    QCOMPARE(chat.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Chat con: Ana Ruiz"));
-    QCOMPARE(chat.findChild<QLabel *>("labelCarrera")->text(), etiqueta);
+    QCOMPARE(::etiqueta(chat, "labelNombre")->text(), QStringLiteral("Chat con: Ana Ruiz"));
+    QCOMPARE(::etiqueta(chat, "labelCarrera")->text(), etiqueta);
     QCOMPARE(chat.archivo(), QStringLiteral("chat_ana_ruiz_bb_cc.txt"));
     QVERIFY(texto(chat, "txtChat")->toPlainText().isEmpty());
 }
@@ -666,18 +666,18 @@ void TestChatWindow::foco()
     chat.show();
     QVERIFY(QTest::qWaitForWindowActive(&chat));
     QTextEdit *campo = texto(chat, "txtMensaje");
-    auto *boton = chat.findChild<QPushButton *>(QStringLiteral("btnEnviar"));
+    auto *botonEnviar = boton(chat, "btnEnviar");
     QCOMPARE(QApplication::focusWidget(), campo);
 
     for (int vez = 0; vez < 2; ++vez) {
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hola %1").arg(vez));
         if (envio == u"click") {
-            QTest::mouseClick(boton, Qt::LeftButton);
+            QTest::mouseClick(botonEnviar, Qt::LeftButton);
         } else if (envio == u"ctrl+enter") {
             QTest::keyClick(campo, Qt::Key_Return, Qt::ControlModifier);
         } else {
-            boton->setFocus();
-            QTest::keyClick(boton, Qt::Key_Return);
+            botonEnviar->setFocus();
+            QTest::keyClick(botonEnviar, Qt::Key_Return);
         }
         QCOMPARE(QApplication::focusWidget(), campo);
         QVERIFY(campo->toPlainText().isEmpty());
@@ -693,10 +693,12 @@ void TestChatWindow::tabulador()
     chat.show();
     QVERIFY(QTest::qWaitForWindowActive(&chat));
     QTextEdit *campo = texto(chat, "txtMensaje");
-    auto *boton = chat.findChild<QPushButton *>(QStringLiteral("btnEnviar"));
+    auto *botonEnviar = boton(chat, "btnEnviar");
     QTest::keyClicks(campo, QStringLiteral("a"));
-    const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> pasos { { Qt::NoModifier, boton },
-        { Qt::NoModifier, campo }, { Qt::ShiftModifier, boton }, { Qt::ShiftModifier, campo } };
+    const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> pasos {
+        { Qt::NoModifier, botonEnviar }, { Qt::NoModifier, campo },
+        { Qt::ShiftModifier, botonEnviar }, { Qt::ShiftModifier, campo }
+    };
     for (const auto &[modificador, destino] : pasos) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modificador);
         QCOMPARE(QApplication::focusWidget(), destino);

@@ -481,8 +481,7 @@ void TestEntradasHostiles::foto()
 
     // The next profile's photo is unharmed.
     QVERIFY(!ventana.listaUsuarios().at(1).foto().isNull());
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
     QTRY_VERIFY(!imagen->pixmap().isNull());
 
     if (causa == u"directory")
@@ -535,8 +534,7 @@ void TestEntradasHostiles::fotoQueNoEsArchivo()
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Ana"));
     QCOMPARE(mensajesDelPrograma(log), QStringList { prefijoFoto + " \"" + foto + '"' });
     QVERIFY(modales.cajas.isEmpty());
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
     QVERIFY(!imagen->pixmap().isNull());
     QCOMPARE(mensajesDelPrograma(log).size(), 1);
     ventana.close();
@@ -1125,7 +1123,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QList<qsizetype> botones;
     modales.alVerCaja = [&](const CajaVista &) {
         auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        enLaCaja << textoALaVista(caja->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")));
+        enLaCaja << textoALaVista(etiqueta(*caja, "qt_msgbox_label"));
         botones << caja->buttons().size();
     };
     QStringList enLaLista;
@@ -1145,8 +1143,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QCOMPARE(otro.carrera(), texto);
 
     // The card.
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
     QCOMPARE(ventana.indiceMostrado(), 1);
     QCOMPARE(textoALaVista(etiqueta(ventana, "labelNombre")), "Nombre: " + texto);
     QCOMPARE(textoALaVista(etiqueta(ventana, "labelCarrera")), "Carrera: " + texto);
@@ -1154,8 +1151,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
         textoALaVista(etiqueta(ventana, "labelIntereses")), "Intereses: " + otro.textoIntereses());
 
     // The match box, then the end of the profiles.
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    clic(ventana, "botonLike");
     const QString anuncio = "¡Tienes un match con " + texto + '!';
     QCOMPARE(modales.titulos(), (QStringList { "¡Match!", "Fin" }));
     QCOMPARE(modales.textos().first(), anuncio);
@@ -1164,8 +1160,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QCOMPARE(botones.first(), 1);
 
     // The matches list.
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches")), Qt::LeftButton);
+    clic(ventana, "btnVerMatches");
     QCOMPARE(enLaLista, QStringList { texto });
 
     if (vigiaArchivo)
@@ -1231,10 +1226,8 @@ void TestEntradasHostiles::archivoDePerfilesGuardadoComo()
     QVERIFY(!ventana.listaUsuarios().at(1).foto().isNull());
     QCOMPARE(mensajesDelPrograma(log), QStringList {});
 
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
+    clic(ventana, "botonLike");
     QCOMPARE(modales.textos().value(0), QStringLiteral("¡Tienes un match con José Núñez!"));
     QCOMPARE(ventana.listaMatches().size(), 1);
     QCOMPARE(leerArchivo(ruta), contenido);

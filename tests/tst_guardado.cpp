@@ -41,7 +41,7 @@ QList<int> matchesDe(const MainWindow &ventana)
 
 QString contador(const MainWindow &ventana)
 {
-    return ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches"))->text();
+    return boton(ventana, "btnVerMatches")->text();
 }
 
 // The window as the user starts it: shown, with what it has to say at start said.
@@ -440,7 +440,7 @@ void TestGuardado::deshacer()
         }
         QCOMPARE(modales.cajas.size(), cajas); // no box on the way back
         QCOMPARE(ventana.indiceMostrado(), indice);
-        QCOMPARE(ventana.findChild<QLabel *>(QStringLiteral("labelNombre"))->text(),
+        QCOMPARE(etiqueta(ventana, "labelNombre")->text(),
             "Nombre: " + ventana.listaUsuarios().at(indice).nombre());
         QCOMPARE(ventana.listaLikes(), likes);
         QCOMPARE(matchesDe(ventana), matches);

@@ -170,7 +170,7 @@ void TestMatches::clicAbreElChat()
     QVERIFY(chat->isVisible());
     QVERIFY(!chat->isModal());
     QVERIFY(chat->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(chat->findChild<QLabel *>("labelCarrera")->text(), carrera);
+    QCOMPARE(etiqueta(*chat, "labelCarrera")->text(), carrera);
     QVERIFY(ventana->findChildren<QDialog *>().size() == 1); // the list is gone
 
     // The main window goes on working beside the chat.

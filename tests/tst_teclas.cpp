@@ -115,7 +115,7 @@ void TestTeclas::ctrlEnterEnvia()
     QFETCH(int, modificadores);
     ChatWindow chat(&yo, &ana);
     QVERIFY(mostrarActiva(chat));
-    auto *campo = chat.findChild<QTextEdit *>("txtMensaje");
+    auto *campo = texto(chat, "txtMensaje");
     campo->setFocus();
     QTest::keyClicks(campo, QStringLiteral("hola"));
     QTest::keyClick(campo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
@@ -124,21 +124,21 @@ void TestTeclas::ctrlEnterEnvia()
     const QList<MensajeGuardado> guardados = leerConversacion(leerArchivo(chat.archivo()));
     QCOMPARE(guardados.size(), 1);
     QCOMPARE(guardados.first().texto, QStringLiteral("hola"));
-    QVERIFY(chat.findChild<QTextEdit *>("txtChat")->toPlainText().endsWith("] Tú: hola"));
+    QVERIFY(transcripcion(chat)->toPlainText().endsWith("] Tú: hola"));
 }
 
 void TestTeclas::enterSoloAnadeUnaLinea()
 {
     ChatWindow chat(&yo, &ana);
     QVERIFY(mostrarActiva(chat));
-    auto *campo = chat.findChild<QTextEdit *>("txtMensaje");
+    auto *campo = texto(chat, "txtMensaje");
     campo->setFocus();
     QTest::keyClicks(campo, QStringLiteral("uno"));
     QTest::keyClick(campo, Qt::Key_Return);
     QTest::keyClick(campo, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClicks(campo, QStringLiteral("dos"));
     QCOMPARE(campo->toPlainText(), QStringLiteral("uno\n\ndos"));
-    QVERIFY(chat.findChild<QTextEdit *>("txtChat")->toPlainText().isEmpty());
+    QVERIFY(transcripcion(chat)->toPlainText().isEmpty());
     QVERIFY(!QFile::exists(chat.archivo()));
     QVERIFY(chat.isVisible());
 }
@@ -149,8 +149,8 @@ void TestTeclas::escapeCierraYBorra()
     QPointer<ChatWindow> chat = new ChatWindow(&yo, &ana, &principal);
     chat->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(mostrarActiva(*chat));
-    chat->findChild<QTextEdit *>("txtMensaje")->setFocus();
-    QTest::keyClick(chat->findChild<QTextEdit *>("txtMensaje"), Qt::Key_Escape);
+    texto(*chat, "txtMensaje")->setFocus();
+    QTest::keyClick(texto(*chat, "txtMensaje"), Qt::Key_Escape);
     QTRY_VERIFY(chat.isNull());
 }
 

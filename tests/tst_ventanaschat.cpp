@@ -149,15 +149,12 @@ void TestVentanasChat::borrador()
     auto cerrar = [&](ChatWindow *chat) {
         QPointer<ChatWindow> vigilado = chat;
         if (como == u"esc")
-            QTest::keyClick(
-                chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje")), Qt::Key_Escape);
+            QTest::keyClick(texto(*chat, "txtMensaje"), Qt::Key_Escape);
         else
             chat->close();
         QTRY_VERIFY(vigilado.isNull());
     };
-    auto campo = [](ChatWindow *chat) {
-        return chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje"));
-    };
+    auto campo = [](ChatWindow *chat) { return texto(*chat, "txtMensaje"); };
 
     ChatWindow *chat = chats.abrir(&yo, &ana);
     QVERIFY(QTest::qWaitForWindowActive(chat));
