@@ -116,6 +116,17 @@ void alPrimerPintado(QWidget *ventana, std::function<void()> alPintar)
     ventana->installEventFilter(filtro);
 }
 
+// Shows the window and reports the time of its first paint: a start-up figure.
+int hastaElPrimerPintado(QApplication &app, QWidget &ventana)
+{
+    alPrimerPintado(&ventana, [&] {
+        informar(ahoraMs(), 0);
+        app.quit();
+    });
+    ventana.show();
+    return app.exec();
+}
+
 // A camera photo: 4000 × 3000 with smooth shading and fine detail, so the JPEG is of a
 // photo's size, not of a flat colour's.
 QImage fotoDeCamara(int variante)
@@ -187,24 +198,14 @@ int ventanaVacia(QApplication &app)
 {
     QMainWindow ventana;
     ventana.resize(400, 560);
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The program's start-up: the main window on a profile file, to its first painted card.
 int arranque(QApplication &app, const QString &perfiles)
 {
     MainWindow ventana(perfiles);
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The naive start-up: every photo decoded at full size, one after another, with
@@ -222,12 +223,7 @@ int arranqueIngenuo(QApplication &app, const QString &perfiles, const QString &s
     if (!fotos.isEmpty() && !fotos.first().isNull())
         imagen->setPixmap(
             fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The two students of the chat scenarios, and a working folder holding their conversation
@@ -351,12 +347,7 @@ int ventanaConTexto(QApplication &app)
     disposicion->addWidget(new QLabel(QStringLiteral("Kerimba"), central));
     disposicion->addWidget(new QPushButton(QStringLiteral("👍 Like"), central));
     ventana.setCentralWidget(central);
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // Today's start-up before photos on demand: every photo decoded within the card's bound on
@@ -378,12 +369,7 @@ int arranqueDeHoy(QApplication &app, const QString &perfiles, const QString &sin
     if (!fotos.isEmpty() && !fotos.first().isNull())
         imagen->setPixmap(
             fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The CPU time this thread has used, in milliseconds.

@@ -215,8 +215,7 @@ void TestAspecto::botonesEnCastellano()
     QStringList sinAtajo = modales.cajas.first().botones;
     QCOMPARE(sinAtajo, botones);
     // Our own texts are not Qt's: they stay as they are.
-    QCOMPARE(
-        hijo<QPushButton>(ventana, "btnVerMatches")->text(), QStringLiteral("Ver Matches (0)"));
+    QCOMPARE(boton(ventana, "btnVerMatches")->text(), QStringLiteral("Ver Matches (0)"));
     QCOMPARE(modales.cajas.first().titulo,
         accion == "accionAtajos" ? QStringLiteral("Atajos de teclado")
                                  : QStringLiteral("Olvidar mis decisiones"));
@@ -231,8 +230,8 @@ void TestAspecto::desactivadosSeVenDesactivados()
     QVERIFY(mostrarActiva(conPerfiles));
     QVERIFY(mostrarActiva(vacia));
     for (const char *nombre : { "botonLike", "botonDislike" }) {
-        QPushButton *activo = hijo<QPushButton>(conPerfiles, nombre);
-        QPushButton *inactivo = hijo<QPushButton>(vacia, nombre);
+        QPushButton *activo = boton(conPerfiles, nombre);
+        QPushButton *inactivo = boton(vacia, nombre);
         QVERIFY(activo->isEnabled());
         QVERIFY(!inactivo->isEnabled());
         const QImage imagenActivo = activo->grab().toImage();
@@ -284,18 +283,18 @@ void TestAspecto::anchoTrasUnCiclo()
     QTest::qWait(20);
     const int dado = ventana.width();
     for (int paso = 0; paso < 9; ++paso) {
-        QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
+        clic(ventana, "botonDislike");
         QTest::qWait(10);
         QCOMPARE(ventana.width(), dado);
         // Wrapped, the whole text still shows: the label is as high as its lines.
         for (const char *nombre : { "labelNombre", "labelCarrera", "labelIntereses" }) {
-            QLabel *etiqueta = hijo<QLabel>(ventana, nombre);
-            QVERIFY2(etiqueta->width() <= ventana.width(), nombre);
-            QVERIFY2(etiqueta->height() >= etiqueta->heightForWidth(etiqueta->width()) - 1,
+            QLabel *linea = etiqueta(ventana, nombre);
+            QVERIFY2(linea->width() <= ventana.width(), nombre);
+            QVERIFY2(linea->height() >= linea->heightForWidth(linea->width()) - 1,
                 qPrintable(QStringLiteral("%1 on step %2").arg(nombre).arg(paso)));
         }
-        QVERIFY(hijo<QLabel>(ventana, "labelNombre")->geometry().top()
-            > hijo<QLabel>(ventana, "labelImagen")->geometry().bottom());
+        QVERIFY(etiqueta(ventana, "labelNombre")->geometry().top()
+            > etiqueta(ventana, "labelImagen")->geometry().bottom());
     }
     QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
 }
@@ -315,7 +314,7 @@ void TestAspecto::fotoCentrada()
     QVERIFY(mostrarActiva(ventana));
     ventana.resize(ancho, ventana.height());
     QTest::qWait(20);
-    QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
+    QLabel *foto = etiqueta(ventana, "labelImagen");
     QWidget *tarjeta = hijo<QWidget>(ventana, "groupBoxPerfil");
     const int centroFoto = foto->geometry().center().x();
     const int centroTarjeta = tarjeta->contentsRect().center().x();
@@ -368,8 +367,8 @@ void TestAspecto::nombresAccesiblesDeLaFoto()
     MainWindow ventana(archivoPerfiles(filas));
     QVERIFY(mostrarActiva(ventana));
     for (int i = 0; i < pasos; ++i)
-        QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
-    QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
+        clic(ventana, "botonDislike");
+    QLabel *foto = etiqueta(ventana, "labelImagen");
     QCOMPARE(nombreAccesible(foto), nombre);
     QVERIFY(!nombreAccesible(foto, QAccessible::Description).isEmpty());
 }
@@ -379,8 +378,8 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
     RespondedorModales modales;
     MainWindow ventana(archivoPerfiles("Yo,A,20,0,x,\nAna Ruiz,B,21,1,y,\n"));
     QVERIFY(mostrarActiva(ventana));
-    QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
-    QTest::mouseClick(hijo<QPushButton>(ventana, "botonLike"), Qt::LeftButton);
+    clic(ventana, "botonDislike");
+    clic(ventana, "botonLike");
 
     QString nombreLista, descripcionLista;
     modales.alAbrirDialogo = [&](QWidget *dialogo) {
@@ -389,7 +388,7 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
         descripcionLista = nombreAccesible(lista, QAccessible::Description);
         static_cast<QDialog *>(dialogo)->reject();
     };
-    QTest::mouseClick(hijo<QPushButton>(ventana, "btnVerMatches"), Qt::LeftButton);
+    clic(ventana, "btnVerMatches");
     QCOMPARE(nombreLista, QStringLiteral("Tus matches"));
     QVERIFY(descripcionLista.contains(QStringLiteral("Intro")));
 

@@ -11,6 +11,17 @@
 
 Q_DECLARE_METATYPE(std::optional<QRect>)
 
+namespace {
+// A main window of the program's size in the screen's top left corner, shown.
+bool mostrarEnLaEsquina(QMainWindow &principal)
+{
+    principal.resize(410, 560);
+    principal.move(0, 0);
+    principal.show();
+    return QTest::qWaitForWindowExposed(&principal);
+}
+}
+
 class TestVentanasChat : public PruebaAislada
 {
     Q_OBJECT
@@ -83,10 +94,7 @@ void TestVentanasChat::lugar()
 void TestVentanasChat::unaVentanaPorPar()
 {
     QMainWindow principal;
-    principal.resize(410, 560);
-    principal.move(0, 0);
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QVERIFY(mostrarEnLaEsquina(principal));
     VentanasDeChat chats(&principal);
 
     QPointer<ChatWindow> conAna = chats.abrir(&yo, &ana);
@@ -111,10 +119,7 @@ void TestVentanasChat::unaVentanaPorPar()
 void TestVentanasChat::alLadoDeLaPrincipal()
 {
     QMainWindow principal;
-    principal.resize(410, 560);
-    principal.move(0, 0);
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QVERIFY(mostrarEnLaEsquina(principal));
     VentanasDeChat chats(&principal);
     QPointer<ChatWindow> primero = chats.abrir(&yo, &ana);
     QPointer<ChatWindow> segundo = chats.abrir(&yo, &eva);
