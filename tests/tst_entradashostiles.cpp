@@ -275,8 +275,6 @@ private slots:
 
     void archivoDePerfiles_data();
     void archivoDePerfiles();
-    void archivoDePerfilesQueNoAbre_data();
-    void archivoDePerfilesQueNoAbre();
     void foto_data();
     void foto();
     void fotoQueNoEsArchivo_data();
@@ -372,70 +370,6 @@ void TestEntradasHostiles::archivoDePerfiles()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         QStringList { "usuarios.csv" });
     ventana.close();
-}
-
-void TestEntradasHostiles::archivoDePerfilesQueNoAbre_data()
-{
-    QTest::addColumn<QString>("causa");
-    QTest::newRow("a directory where the file should be") << "directory";
-    QTest::newRow("no read permission") << "unreadable";
-#ifdef Q_OS_WIN
-    QTest::newRow("locked by the spreadsheet that edits it") << "locked";
-#endif
-}
-
-void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
-{
-    QFETCH(QString, causa);
-    const QString ruta = m_dir->filePath("usuarios.csv");
-    const QByteArray contenido = cabecera + "Ana,Med,21,1,\"Cine\",\r\n";
-#ifdef Q_OS_WIN
-    std::optional<ArchivoBloqueado> bloqueo;
-#endif
-    if (causa == u"directory") {
-        QVERIFY(QDir().mkdir(ruta));
-    } else if (causa == u"locked") {
-#ifdef Q_OS_WIN
-        escribirArchivo(ruta, contenido);
-        bloqueo.emplace(ruta);
-        QVERIFY(bloqueo->isValid());
-#endif
-    } else {
-#ifdef Q_OS_WIN
-        QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
-#endif
-        escribirArchivo(ruta, contenido);
-        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
-        // Root, for one, reads the file whatever its permissions say.
-        QFile prueba(ruta);
-        if (prueba.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files without read permission (root does), so the case "
-                  "cannot be made here");
-    }
-
-    RespondedorModales modales;
-    MainWindow ventana(ruta);
-    QCOMPARE(modales.titulos(), QStringList { "Error" });
-    QCOMPARE(modales.textos(), QStringList { "No se pudo abrir el archivo: " + ruta });
-    QVERIFY(ventana.listaUsuarios().isEmpty());
-    QCOMPARE(
-        etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
-
-    // What stands there is left as it was.
-    const QFileInfo info(ruta);
-    if (causa == u"directory") {
-        QVERIFY(info.isDir());
-        QVERIFY(QDir(ruta).isEmpty());
-    } else if (causa == u"locked") {
-#ifdef Q_OS_WIN
-        bloqueo.reset();
-        QCOMPARE(leerArchivo(ruta), contenido);
-#endif
-    } else {
-        QVERIFY(!(info.permissions() & QFileDevice::ReadOwner));
-        QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(leerArchivo(ruta), contenido);
-    }
 }
 
 void TestEntradasHostiles::foto_data()

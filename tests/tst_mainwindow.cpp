@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 const QByteArray cabecera = cabeceraPerfiles + "\r\n";
 
@@ -346,17 +348,45 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
 
 void TestMainWindow::archivoQueNoAbre_data()
 {
-    QTest::addColumn<bool>("esDirectorio");
-    QTest::newRow("missing file") << false;
-    QTest::newRow("a directory") << true;
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("a directory where the file should be") << "directory";
+    QTest::newRow("no read permission") << "unreadable";
+#ifdef Q_OS_WIN
+    QTest::newRow("locked by the spreadsheet that edits it") << "locked";
+#endif
 }
 
+// One box says the file did not open, before any window shows; the window has no profiles,
+// and what stands at the path is left as it was.
 void TestMainWindow::archivoQueNoAbre()
 {
-    QFETCH(bool, esDirectorio);
+    QFETCH(QString, causa);
     const QString ruta = m_dir->filePath("usuarios.csv");
-    if (esDirectorio)
-        QVERIFY(QDir().mkpath(ruta));
+    const QByteArray contenido = cabecera + "Ana,Med,21,1,\"Cine\",\r\n";
+#ifdef Q_OS_WIN
+    std::optional<ArchivoBloqueado> bloqueo;
+#endif
+    if (causa == u"directory") {
+        QVERIFY(QDir().mkdir(ruta));
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        escribirArchivo(ruta, contenido);
+        bloqueo.emplace(ruta);
+        QVERIFY(bloqueo->isValid());
+#endif
+    } else if (causa == u"unreadable") {
+#ifdef Q_OS_WIN
+        QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
+#endif
+        escribirArchivo(ruta, contenido);
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
+        // Root, for one, reads the file whatever its permissions say.
+        QFile prueba(ruta);
+        if (prueba.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root does), so the case "
+                  "cannot be made here");
+    }
 
     RespondedorModales modales;
     MainWindow ventana(ruta);
@@ -369,6 +399,23 @@ void TestMainWindow::archivoQueNoAbre()
     QVERIFY(ventana.listaUsuarios().isEmpty());
     QCOMPARE(
         etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
+
+    const QFileInfo info(ruta);
+    if (causa == u"missing") {
+        QVERIFY(!info.exists());
+    } else if (causa == u"directory") {
+        QVERIFY(info.isDir());
+        QVERIFY(QDir(ruta).isEmpty());
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        bloqueo.reset();
+        QCOMPARE(leerArchivo(ruta), contenido);
+#endif
+    } else {
+        QVERIFY(!(info.permissions() & QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(leerArchivo(ruta), contenido);
+    }
 }
 
 void TestMainWindow::sinPerfiles_data()
