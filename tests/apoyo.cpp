@@ -252,6 +252,20 @@ void escribirArchivo(const QString &ruta, const QByteArray &contenido)
         archivo.write(contenido);
 }
 
+QRegularExpression lineaGuardada(const QString &texto)
+{
+    return QRegularExpression(QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|")
+        + QRegularExpression::escape(texto) + QStringLiteral("$"));
+}
+
+QStringList textosDe(const QList<MensajeGuardado> &mensajes)
+{
+    QStringList textos;
+    for (const MensajeGuardado &mensaje : mensajes)
+        textos << mensaje.texto;
+    return textos;
+}
+
 void PruebaAislada::init()
 {
     m_dir = std::make_unique<DirectorioDeTrabajo>();

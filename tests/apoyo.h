@@ -2,6 +2,7 @@
 #ifndef APOYO_H
 #define APOYO_H
 
+#include "conversacion.h"
 #include "datosdeprueba.h"
 #include "jpeg.h"
 
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -162,6 +164,11 @@ inline const QByteArray finDeLinea = "\n";
 
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);
+
+// One stored line as a send writes it, for the message `texto`, without its line end.
+QRegularExpression lineaGuardada(const QString &texto);
+// The messages' texts, in order.
+QStringList textosDe(const QList<MensajeGuardado> &mensajes);
 
 // The base of the tests that make windows or files: each test function runs in a fresh
 // temporary working directory (m_dir, where the conversation files go) under a fresh HOME

@@ -18,8 +18,6 @@
 #include <QTextLayout>
 #include <QtTest>
 
-#include <optional>
-
 namespace {
 
 QList<MensajeGuardado> leerConversacionDe(const QString &ruta)
@@ -100,10 +98,9 @@ private slots:
     void primerMensajeCreaElArchivo();
     void historial();
     void historialConSignosEnElNombre();
-    void guardadoQueFalla_data();
-    void guardadoQueFalla();
     void lineaRotaNoSePega();
     void archivoSoloDeEscritura();
+    void dosVentanasDeUnPar_data();
     void dosVentanasDeUnPar();
     void historialLargo_data();
     void historialLargo();
@@ -307,41 +304,6 @@ void TestChatWindow::historialConSignosEnElNombre()
     QCOMPARE(lineas(chat, esperadas), esperadas);
 }
 
-void TestChatWindow::guardadoQueFalla_data()
-{
-    QTest::addColumn<QString>("causa");
-    QTest::newRow("cannot be opened") << "directory";
-    QTest::newRow("write fails") << "full disk";
-}
-
-void TestChatWindow::guardadoQueFalla()
-{
-    QFETCH(QString, causa);
-    ChatWindow chat(&yo, &ana);
-    chat.setObjectName("chat");
-    if (causa == u"directory")
-        QVERIFY(QDir().mkdir(chat.archivo()));
-
-    RespondedorModales modales;
-    {
-        std::optional<LimiteDeTamano> lleno;
-        if (causa == u"full disk") {
-#ifndef Q_OS_UNIX
-            QSKIP("the file size limit that stands for a full disk is a Unix one");
-#endif
-            lleno.emplace(0);
-            QVERIFY(lleno->isValid());
-        }
-        ::enviar(chat, QStringLiteral("no se pierde de vista"));
-    }
-    QCOMPARE(modales.cajas.size(), 1);
-    QCOMPARE(modales.cajas.first().titulo, QStringLiteral("Error"));
-    QCOMPARE(modales.cajas.first().texto,
-        QStringLiteral("No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt"));
-    QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
-    QCOMPARE(lineas(chat), QStringList { "[hh:mm] Tú: no se pierde de vista" });
-}
-
 void TestChatWindow::lineaRotaNoSePega()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|a medio escri");
@@ -373,34 +335,61 @@ void TestChatWindow::archivoSoloDeEscritura()
     ::enviar(chat, QStringLiteral("después"));
     QVERIFY(modales.cajas.isEmpty());
     QVERIFY(archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QStringList textos;
-    for (const MensajeGuardado &mensaje : leerConversacionDe(chat.archivo()))
-        textos << mensaje.texto;
-    QCOMPARE(textos, (QStringList { "antes", "después" }));
+    QCOMPARE(textosDe(leerConversacionDe(chat.archivo())), (QStringList { "antes", "después" }));
 }
 
+void TestChatWindow::dosVentanasDeUnPar_data()
+{
+    QTest::addColumn<bool>("delOtroLado");
+    QTest::addColumn<int>("cuantos");
+    QTest::addColumn<bool>("conHistorial");
+    QTest::newRow("one side twice, after a stored message") << false << 6 << true;
+    QTest::newRow("both sides, many messages, some of several lines") << true << 200 << false;
+}
+
+// Two windows of one pair, sending by turns into one file: one line per message, in the
+// order sent (line breaks stored as U+2028), and each window shows the history as it was
+// when it opened, then its own messages.
 void TestChatWindow::dosVentanasDeUnPar()
 {
-    escribirArchivo("chat_aa_dd_bb_cc.txt", "OTRO|2024-03-05T09:00:00|antes\n");
+    QFETCH(bool, delOtroLado);
+    QFETCH(int, cuantos);
+    QFETCH(bool, conHistorial);
+    if (conHistorial)
+        escribirArchivo("chat_aa_dd_bb_cc.txt", "OTRO|2024-03-05T09:00:00|antes\n");
     ChatWindow una(&yo, &ana);
-    ChatWindow otra(&yo, &ana);
-    for (int i = 0; i < 6; ++i)
-        ::enviar(i % 2 ? otra : una, QStringLiteral("mensaje %1").arg(i));
+    ChatWindow otra(delOtroLado ? &ana : &yo, delOtroLado ? &yo : &ana);
+    QCOMPARE(otra.archivo(), una.archivo());
 
-    QStringList textos;
-    for (const MensajeGuardado &mensaje : leerConversacionDe(una.archivo()))
-        textos << mensaje.texto;
-    QCOMPARE(textos,
-        (QStringList { "antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3", "mensaje 4",
-            "mensaje 5" }));
-    // Each window shows the history as it was when it opened, then its own messages.
-    const QString marzo = QStringLiteral("martes, 5 de marzo de 2024");
-    const QStringList enUna { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 0",
-        "[hh:mm] Tú: mensaje 2", "[hh:mm] Tú: mensaje 4" };
-    const QStringList enOtra { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 1",
-        "[hh:mm] Tú: mensaje 3", "[hh:mm] Tú: mensaje 5" };
-    QCOMPARE(lineas(una, enUna), enUna);
-    QCOMPARE(lineas(otra, enOtra), enOtra);
+    QStringList enviados;
+    QStringList vistos[2];
+    for (int i = 0; i < 2; ++i) {
+        if (conHistorial)
+            vistos[i] << QStringLiteral("martes, 5 de marzo de 2024")
+                      << QStringLiteral("[09:00] Aa Dd: antes") << QStringLiteral("Hoy");
+    }
+    for (int i = 0; i < cuantos; ++i) {
+        const QString texto = i % 10 == 9 ? QStringLiteral("mensaje %1\nsigue").arg(i)
+                                          : QStringLiteral("mensaje %1").arg(i);
+        ::enviar(i % 2 ? otra : una, texto);
+        enviados << texto;
+        vistos[i % 2] << ("[hh:mm] Tú: " + texto).split(u'\n');
+    }
+
+    const QStringList guardadas
+        = QString::fromUtf8(leerArchivo(una.archivo())).split(QString::fromLatin1(finDeLinea));
+    const qsizetype previas = conHistorial ? 1 : 0;
+    QCOMPARE(guardadas.size(), previas + enviados.size() + 1);
+    QVERIFY(guardadas.last().isEmpty());
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
+        QVERIFY2(lineaGuardada(guardado).match(guardadas[previas + i]).hasMatch(),
+            qPrintable(guardadas[previas + i]));
+    }
+    QCOMPARE(textosDe(leerConversacionDe(una.archivo())),
+        (conHistorial ? QStringList { "antes" } : QStringList {}) + enviados);
+    QCOMPARE(lineas(una, vistos[0]), vistos[0]);
+    QCOMPARE(lineas(otra, vistos[1]), vistos[1]);
 }
 
 // A long history opens on its latest messages, at the bottom; each scroll to the top adds

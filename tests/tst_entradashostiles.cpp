@@ -72,14 +72,6 @@ QStringList nombresDe(const QList<Usuario> &usuarios)
     return nombres;
 }
 
-QStringList textosDe(const QList<MensajeGuardado> &mensajes)
-{
-    QStringList textos;
-    for (const MensajeGuardado &mensaje : mensajes)
-        textos << mensaje.texto;
-    return textos;
-}
-
 QStringList mensajesDelPrograma(const CapturaLog &log)
 {
     QStringList lista;
@@ -109,13 +101,6 @@ bool ultimoALaVista(const QWidget &chat)
     const QRectF caja = edicion->document()->documentLayout()->blockBoundingRect(ultimo);
     const int arriba = edicion->verticalScrollBar()->value();
     return caja.bottom() > arriba && caja.bottom() <= arriba + edicion->viewport()->height();
-}
-
-// One stored line as the send writes it, for the message `texto`.
-QRegularExpression lineaGuardada(const QString &texto)
-{
-    return QRegularExpression(QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|")
-        + QRegularExpression::escape(texto) + QStringLiteral("$"));
 }
 
 // What a label shows, as the user would select and copy it: rendered markup would leave
@@ -283,7 +268,6 @@ private slots:
     void archivoDeConversacion();
     void conversacionQueNoSeGuarda_data();
     void conversacionQueNoSeGuarda();
-    void dosVentanasPorTurnos();
     void nombreConNul();
     void conversacionQueNoEsUnArchivo_data();
     void conversacionQueNoEsUnArchivo();
@@ -625,6 +609,8 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
     QCOMPARE(ultimoParrafo(chat).section(' ', 1), QStringLiteral("Tú: no se pierde de vista"));
+    // The message stays in view, alone: the transcript holds no other line.
+    QVERIFY(!transcripcion(chat)->toPlainText().contains(u'\n'));
 
     // Nothing was written anywhere, and once the cause is gone the next message is stored
     // alone, on a whole line.
@@ -652,32 +638,6 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
                  .hasMatch()
             && contenido.endsWith(finDeLinea) && contenido.count('\n') == 1,
         contenido.constData());
-}
-
-void TestEntradasHostiles::dosVentanasPorTurnos()
-{
-    ChatWindow una(&yo, &ana);
-    ChatWindow otra(&ana, &yo);
-    QCOMPARE(otra.archivo(), una.archivo());
-    QStringList enviados;
-    for (int i = 0; i < 200; ++i) {
-        // Some messages run over several lines, as the field allows.
-        const QString texto = i % 10 == 9 ? QStringLiteral("mensaje %1\nsigue").arg(i)
-                                          : QStringLiteral("mensaje %1").arg(i);
-        enviar(i % 2 ? otra : una, texto);
-        enviados << texto;
-    }
-
-    // One line per message, its line breaks stored as U+2028.
-    const QStringList lineas
-        = QString::fromUtf8(leerArchivo(una.archivo())).split(QString::fromLatin1(finDeLinea));
-    QCOMPARE(lineas.size(), enviados.size() + 1);
-    QVERIFY(lineas.last().isEmpty());
-    for (qsizetype i = 0; i < enviados.size(); ++i) {
-        const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
-        QVERIFY2(lineaGuardada(guardado).match(lineas[i]).hasMatch(), qPrintable(lineas[i]));
-    }
-    QCOMPARE(textosDe(leerConversacion(leerArchivo(una.archivo()))), enviados);
 }
 
 // A NUL read from the profile file stays in the name, but not in the conversation file's.
