@@ -62,6 +62,11 @@ private:
     void mostrarPaginaAnterior();
     void prepararTranscripcion();
     void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
+    // Whether day lines start with these messages: then the messages shown so far, all of
+    // one day and without a line, need the line of their day (true).
+    bool empezarLineasDeDia(const QList<MensajeGuardado> &mensajes);
+    // The day line of the first day shown, put above everything.
+    void ponerLineaDelPrimerDia();
     void escribirMensaje(
         QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const;
     void escribirDia(QTextCursor &cursor, const QDate &dia) const;

@@ -253,28 +253,36 @@ void MainWindow::esperarPrimeraFoto()
                 primeras << ruta;
         }
         total = int(primeras.size());
-        progreso
-            = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"),
-                0, total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        progreso->setWindowTitle(QStringLiteral("Kerimba"));
-        progreso->setWindowModality(Qt::ApplicationModal);
-        progreso->setAutoClose(false);
-        progreso->setAutoReset(false);
-        auto *barra = new QProgressBar(progreso);
-        barra->setFormat(QStringLiteral("%v de %m"));
-        progreso->setBar(barra);
-        progreso->setRange(0, total);
-        progreso->setValue(total - int(primeras.size()));
+        progreso = mostrarProgresoDeCarga(total - int(primeras.size()), total);
         connect(progreso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
-        // Over the window when it shows already, else in the middle of the screen.
-        progreso->adjustSize();
-        const QRect zona = isVisible() ? frameGeometry() : screen()->availableGeometry();
-        progreso->move(zona.center() - progreso->rect().center());
-        progreso->show();
     });
     bucle.exec();
     delete progreso;
     fotoVencida();
+}
+
+// The box of a slow start: `hechas` of `total` photos in, and "Cancelar" to go on without
+// the rest.
+QProgressDialog *MainWindow::mostrarProgresoDeCarga(int hechas, int total)
+{
+    auto *progreso
+        = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"), 0,
+            total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progreso->setWindowTitle(QStringLiteral("Kerimba"));
+    progreso->setWindowModality(Qt::ApplicationModal);
+    progreso->setAutoClose(false);
+    progreso->setAutoReset(false);
+    auto *barra = new QProgressBar(progreso);
+    barra->setFormat(QStringLiteral("%v de %m"));
+    progreso->setBar(barra);
+    progreso->setRange(0, total);
+    progreso->setValue(hechas);
+    // Over the window when it shows already, else in the middle of the screen.
+    progreso->adjustSize();
+    const QRect zona = isVisible() ? frameGeometry() : screen()->availableGeometry();
+    progreso->move(zona.center() - progreso->rect().center());
+    progreso->show();
+    return progreso;
 }
 
 void MainWindow::mostrarUsuarioActual()
@@ -576,28 +584,33 @@ void MainWindow::recuperarDecisiones()
     decisionesDelArchivo = *leidas;
 
     for (const DecisionesDeUsuario &guardadas : std::as_const(decisionesDelArchivo)) {
-        if (guardadas.nombre != nombres.at(indiceUsuarioPropio))
-            continue;
-        const DecisionesRestauradas restauradas
-            = restaurarDecisiones(guardadas, perfilesNombrados, dioLike);
-        m_listaLikes = restauradas.likes;
-        for (const int indice : restauradas.matches)
-            m_listaMatches.append(Match { indiceUsuarioPropio, indice });
-        likesAusentes = restauradas.likesAusentes;
-        matchesAusentes = restauradas.matchesAusentes;
-        actualizarBotonMatches();
-        if (!restauradas.matchesNuevos.isEmpty()) {
-            guardarDecisiones();
-            QStringList nuevos;
-            for (const int indice : restauradas.matchesNuevos)
-                nuevos.append(m_listaUsuarios.at(indice).nombre());
-            avisar(QStringLiteral("¡Match!"),
-                nuevos.size() == 1
-                    ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
-                    : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
+        if (guardadas.nombre == nombres.at(indiceUsuarioPropio)) {
+            aplicarDecisiones(restaurarDecisiones(guardadas, perfilesNombrados, dioLike));
+            return;
         }
-        return;
     }
+}
+
+// The own user's restored likes and matches become this run's; matches that came about
+// while the program was not running are written down and announced.
+void MainWindow::aplicarDecisiones(const DecisionesRestauradas &restauradas)
+{
+    m_listaLikes = restauradas.likes;
+    for (const int indice : restauradas.matches)
+        m_listaMatches.append(Match { indiceUsuarioPropio, indice });
+    likesAusentes = restauradas.likesAusentes;
+    matchesAusentes = restauradas.matchesAusentes;
+    actualizarBotonMatches();
+    if (restauradas.matchesNuevos.isEmpty())
+        return;
+    guardarDecisiones();
+    QStringList nuevos;
+    for (const int indice : restauradas.matchesNuevos)
+        nuevos.append(m_listaUsuarios.at(indice).nombre());
+    avisar(QStringLiteral("¡Match!"),
+        nuevos.size() == 1
+            ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
+            : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
 }
 
 // A file that cannot be read is never deleted nor written over: it goes aside, renamed.

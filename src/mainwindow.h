@@ -12,6 +12,7 @@
 #include <QPair>
 
 class QAction;
+class QProgressDialog;
 
 #include <memory>
 
@@ -65,6 +66,7 @@ private:
     QList<FilaPerfil> leerArchivoConAviso(const QString &ruta);
     void construirUsuarios(const QList<FilaPerfil> &filas);
     void esperarPrimeraFoto();
+    QProgressDialog *mostrarProgresoDeCarga(int hechas, int total);
     void mostrarUsuarioActual();
     void mostrarFoto();
     void anticiparFotos();
@@ -87,6 +89,7 @@ private:
 
     void crearMenus();
     void recuperarDecisiones();
+    void aplicarDecisiones(const DecisionesRestauradas &restauradas);
     void apartarArchivoDecisiones(const QString &ruta);
     void guardarDecisiones();
     void olvidarDecisiones();
