@@ -355,8 +355,9 @@ void TestChatWindow::dosVentanasDeUnPar()
     QFETCH(bool, delOtroLado);
     QFETCH(int, cuantos);
     QFETCH(bool, conHistorial);
+    const QByteArray historial = conHistorial ? "OTRO|2024-03-05T09:00:00|antes\n" : "";
     if (conHistorial)
-        escribirArchivo("chat_aa_dd_bb_cc.txt", "OTRO|2024-03-05T09:00:00|antes\n");
+        escribirArchivo("chat_aa_dd_bb_cc.txt", historial);
     ChatWindow una(&yo, &ana);
     ChatWindow otra(delOtroLado ? &ana : &yo, delOtroLado ? &yo : &ana);
     QCOMPARE(otra.archivo(), una.archivo());
@@ -376,15 +377,16 @@ void TestChatWindow::dosVentanasDeUnPar()
         vistos[i % 2] << ("[hh:mm] Tú: " + texto).split(u'\n');
     }
 
+    // After the stored history, as it was, the lines the windows appended.
+    const QByteArray contenido = leerArchivo(una.archivo());
+    QVERIFY(contenido.startsWith(historial));
     const QStringList guardadas
-        = QString::fromUtf8(leerArchivo(una.archivo())).split(QString::fromLatin1(finDeLinea));
-    const qsizetype previas = conHistorial ? 1 : 0;
-    QCOMPARE(guardadas.size(), previas + enviados.size() + 1);
+        = QString::fromUtf8(contenido.mid(historial.size())).split(QString::fromLatin1(finDeLinea));
+    QCOMPARE(guardadas.size(), enviados.size() + 1);
     QVERIFY(guardadas.last().isEmpty());
     for (qsizetype i = 0; i < enviados.size(); ++i) {
         const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
-        QVERIFY2(lineaGuardada(guardado).match(guardadas[previas + i]).hasMatch(),
-            qPrintable(guardadas[previas + i]));
+        QVERIFY2(lineaGuardada(guardado).match(guardadas[i]).hasMatch(), qPrintable(guardadas[i]));
     }
     QCOMPARE(textosDe(leerConversacionDe(una.archivo())),
         (conHistorial ? QStringList { "antes" } : QStringList {}) + enviados);
