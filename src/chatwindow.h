@@ -62,8 +62,8 @@ private:
     void mostrarPaginaAnterior();
     void prepararTranscripcion();
     void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
-    // Whether day lines start with these messages: then the messages shown so far, all of
-    // one day and without a line, need the line of their day (true).
+    // Turns the day lines on when these messages need them (one is not of today). True
+    // when that leaves the messages shown so far, all of one day, without their day's line.
     bool empezarLineasDeDia(const QList<MensajeGuardado> &mensajes);
     // The day line of the first day shown, put above everything.
     void ponerLineaDelPrimerDia();

@@ -17,7 +17,7 @@
 
 // The photo box of the card, in pixels: the fixed size of labelImagen in
 // forms/mainwindow.ui, which the window reads from its form. Here for what decodes a photo
-// without a window; the layout test holds the two equal.
+// without a window; TestMainWindow::formularioTamanosYOrden holds the two equal.
 inline constexpr QSize cajaFoto(250, 250);
 
 // The largest photo worth holding for a box of `caja` on a screen of `proporcionPixeles`
