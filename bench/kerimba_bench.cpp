@@ -5,6 +5,7 @@
 
 #include "chatwindow.h"
 #include "conversacion.h"
+#include "datosdeprueba.h"
 #include "fotos.h"
 #include "jpeg.h"
 #include "mainwindow.h"
@@ -115,6 +116,17 @@ void alPrimerPintado(QWidget *ventana, std::function<void()> alPintar)
     ventana->installEventFilter(filtro);
 }
 
+// Shows the window and reports the time of its first paint: a start-up figure.
+int hastaElPrimerPintado(QApplication &app, QWidget &ventana)
+{
+    alPrimerPintado(&ventana, [&] {
+        informar(ahoraMs(), 0);
+        app.quit();
+    });
+    ventana.show();
+    return app.exec();
+}
+
 // A camera photo: 4000 × 3000 with smooth shading and fine detail, so the JPEG is of a
 // photo's size, not of a flat colour's.
 QImage fotoDeCamara(int variante)
@@ -186,24 +198,14 @@ int ventanaVacia(QApplication &app)
 {
     QMainWindow ventana;
     ventana.resize(400, 560);
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The program's start-up: the main window on a profile file, to its first painted card.
 int arranque(QApplication &app, const QString &perfiles)
 {
     MainWindow ventana(perfiles);
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The naive start-up: every photo decoded at full size, one after another, with
@@ -221,27 +223,22 @@ int arranqueIngenuo(QApplication &app, const QString &perfiles, const QString &s
     if (!fotos.isEmpty() && !fotos.first().isNull())
         imagen->setPixmap(
             fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The two students of the chat scenarios, and a working folder holding their conversation
 // file with the given file's bytes, or none.
 struct ParDeChat
 {
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
     QTemporaryDir trabajo;
 
     explicit ParDeChat(const QString &conversacion)
     {
         QDir::setCurrent(trabajo.path());
         if (!conversacion.isEmpty())
-            QFile::copy(conversacion, nombreArchivoChat(yo.nombre(), ana.nombre()));
+            QFile::copy(conversacion, nombreArchivoPorNombres(yo.nombre(), ana.nombre()));
     }
 };
 
@@ -350,12 +347,7 @@ int ventanaConTexto(QApplication &app)
     disposicion->addWidget(new QLabel(QStringLiteral("Kerimba"), central));
     disposicion->addWidget(new QPushButton(QStringLiteral("👍 Like"), central));
     ventana.setCentralWidget(central);
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // Today's start-up before photos on demand: every photo decoded within the card's bound on
@@ -377,12 +369,7 @@ int arranqueDeHoy(QApplication &app, const QString &perfiles, const QString &sin
     if (!fotos.isEmpty() && !fotos.first().isNull())
         imagen->setPixmap(
             fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    alPrimerPintado(&ventana, [&] {
-        informar(ahoraMs(), 0);
-        app.quit();
-    });
-    ventana.show();
-    return app.exec();
+    return hastaElPrimerPintado(app, ventana);
 }
 
 // The CPU time this thread has used, in milliseconds.
@@ -429,7 +416,9 @@ int pasosConAnticipo(QApplication &app, const QString &perfiles, bool decodifica
             return;
         }
         antes = tiempoDeHiloMs();
-        QMetaObject::invokeMethod(&ventana, "manejarDislike");
+        // A step that never happened would measure nothing.
+        if (!QMetaObject::invokeMethod(&ventana, "manejarDislike"))
+            qFatal("MainWindow has no slot manejarDislike");
     });
     alPrimerPintado(&ventana, [&] { reloj.start(); });
     ventana.show();
@@ -576,7 +565,7 @@ void prepararFotosDeCamara(const QDir &dir)
     for (int v = 0; v < fotosDistintas; ++v)
         escribir(dir.filePath(QStringLiteral("distintas/%1.jpg").arg(v)), distintas.at(v));
     const int mayor = perfilesDeCamara.last();
-    QByteArray perfiles = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
+    QByteArray perfiles = cabeceraPerfiles + "\n";
     for (int i = 0; i < mayor; ++i) {
         const QString ruta
             = dir.filePath(QStringLiteral("fotos/p%1.jpg").arg(i, 5, 10, QChar(u'0')));

@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
 
     // An earlier conversation with her, as the conversation file keeps it.
     const QList<Usuario> &usuarios = ventana.listaUsuarios();
-    QFile archivo(nombreArchivoChat(usuarios.at(0).nombre(), usuarios.at(2).nombre()));
+    QFile archivo(nombreArchivoPorNombres(usuarios.at(0).nombre(), usuarios.at(2).nombre()));
     if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QDateTime ayer = QDateTime(QDate::currentDate().addDays(-1), QTime(21, 4));
         archivo.write(

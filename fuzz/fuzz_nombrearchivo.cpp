@@ -77,17 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     const QString propio = nombre(datos, utf16, false);
     const QString otro = nombre(datos, utf16, true);
 
-    const QString archivo = nombreArchivoChat(propio, otro);
+    const QString archivo = nombreArchivoPorNombres(propio, otro);
     comprobar(!archivo.contains(u'/') && !archivo.contains(u'\\'), "no directory part");
     comprobar(!archivo.contains(QChar(u'\0')), "no NUL, which no file name can hold");
     comprobar(archivo.startsWith(QStringLiteral("chat_")), "starts with chat_");
     comprobar(archivo.endsWith(QStringLiteral(".txt")), "ends with .txt");
-    comprobar(archivo == nombreArchivoChat(otro, propio), "same file for both sides");
+    comprobar(archivo == nombreArchivoPorNombres(otro, propio), "same file for both sides");
     comprobar(valeEnWindows(archivo), "a name Windows can create");
     comprobar(QString::fromUtf8(archivo.toUtf8()) == archivo, "the same name through UTF-8");
     comprobar(archivo.toUtf8().size() <= 255 && archivo.size() <= 255, "within 255 bytes");
     comprobar(archivo
-            == nombreArchivoChat(propio.normalized(QString::NormalizationForm_D),
+            == nombreArchivoPorNombres(propio.normalized(QString::NormalizationForm_D),
                 otro.normalized(QString::NormalizationForm_C)),
         "the same file whichever Unicode form the names come in");
 

@@ -4,6 +4,7 @@
 // rows. The same bytes also make rows of six fields that are written out quoted, as a
 // spreadsheet would, and must read back field for field.
 #include "comprobar.h"
+#include "datosdeprueba.h"
 #include "perfilcsv.h"
 
 #include <QStringEncoder>
@@ -55,15 +56,15 @@ void otraForma(const QString &texto, const LecturaPerfiles &lectura, size_t elec
     QString soloCr = texto;
     soloCr.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (eleccion % 4 < 2 || !soloCr.contains(u'\n') || soloCr.contains(u'\r')) {
-        comprobarMismaLectura(lectura, leerArchivoPerfiles(utf16ConMarca(texto, orden)));
+        comprobarMismaLectura(lectura, leerPerfilesConRecuento(utf16ConMarca(texto, orden)));
         return;
     }
     soloCr.replace(u'\n', u'\r');
     // UTF-8 gets a byte-order mark in front, so that one the text begins with stays text.
     if (eleccion % 4 == 2 && soloCr.isValidUtf16())
-        comprobarMismaLectura(lectura, leerArchivoPerfiles("\xEF\xBB\xBF" + soloCr.toUtf8()));
+        comprobarMismaLectura(lectura, leerPerfilesConRecuento("\xEF\xBB\xBF" + soloCr.toUtf8()));
     else
-        comprobarMismaLectura(lectura, leerArchivoPerfiles(utf16ConMarca(soloCr, orden)));
+        comprobarMismaLectura(lectura, leerPerfilesConRecuento(utf16ConMarca(soloCr, orden)));
 }
 
 QString entreComillas(QString campo)
@@ -75,7 +76,7 @@ QString entreComillas(QString campo)
 void idaYVuelta(FuzzedDataProvider &datos)
 {
     QList<QStringList> escritas;
-    QString archivo = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n");
+    QString archivo = QString::fromLatin1(cabeceraPerfiles) + QStringLiteral("\r\n");
     while (datos.remaining_bytes() > 0 && escritas.size() < 8) {
         QStringList campos;
         for (int i = 0; i < camposPorFila; ++i)
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     // Raw data, not terminated: a read past the end is an ASan report.
     const QByteArray archivo
         = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(tamano));
-    const LecturaPerfiles lectura = leerArchivoPerfiles(archivo);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(archivo);
     comprobar(lectura.filas.size() <= lectura.lineasDeDatos, "no more rows than data lines");
     for (const FilaPerfil &fila : lectura.filas)
         comprobarFila(fila);

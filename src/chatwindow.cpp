@@ -32,6 +32,16 @@ QDate diaDe(const QDateTime &hora)
 {
     return hora.isValid() ? hora.date() : QDate();
 }
+
+// The day of the first message that has a time stamp; invalid when none has.
+QDate primerDiaDe(const QList<MensajeGuardado> &mensajes)
+{
+    for (const MensajeGuardado &mensaje : mensajes) {
+        if (mensaje.hora.isValid())
+            return mensaje.hora.date();
+    }
+    return QDate();
+}
 }
 
 // Emoji typed in the message field are drawn with the colour emoji font; the text the
@@ -245,13 +255,7 @@ void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool a
 {
     if (mensajes.isEmpty())
         return;
-    const QDate hoy = QDate::currentDate();
-    const bool conDiasAntes = conLineasDeDia;
-    for (const MensajeGuardado &mensaje : mensajes)
-        conLineasDeDia = conLineasDeDia || (mensaje.hora.isValid() && mensaje.hora.date() != hoy);
-    conLineasDeDia = conLineasDeDia || (ultimoDia.isValid() && ultimoDia != hoy);
-    // Shown without day lines, the messages so far were all of one day: it gets its line.
-    const bool diaSinLinea = conLineasDeDia && !conDiasAntes && primerDia.isValid();
+    const bool diaSinLinea = empezarLineasDeDia(mensajes);
 
     QTextDocument *documento = ui->txtChat->document();
     QTextCursor cursor(documento);
@@ -301,34 +305,39 @@ void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool a
         }
         if (ultimoDeLaPagina.isValid() && !ultimoDia.isValid())
             ultimoDia = ultimoDeLaPagina;
-        for (const MensajeGuardado &mensaje : mensajes) {
-            if (mensaje.hora.isValid()) {
-                primerDia = mensaje.hora.date();
-                break;
-            }
-        }
+        if (const QDate dia = primerDiaDe(mensajes); dia.isValid())
+            primerDia = dia;
     } else {
-        if (diaSinLinea) {
-            QTextCursor arriba(documento);
-            arriba.movePosition(QTextCursor::Start);
-            const QTextBlock primero = arriba.block();
-            arriba.insertBlock(primero.blockFormat(), primero.charFormat());
-            arriba.movePosition(QTextCursor::Start);
-            arriba.setBlockFormat(formatoDia);
-            escribirDia(arriba, primerDia);
-        }
+        if (diaSinLinea)
+            ponerLineaDelPrimerDia();
         cursor.movePosition(QTextCursor::End);
         ultimoDia = escribir(ultimoDia);
-        if (!primerDia.isValid()) {
-            for (const MensajeGuardado &mensaje : mensajes) {
-                if (mensaje.hora.isValid()) {
-                    primerDia = mensaje.hora.date();
-                    break;
-                }
-            }
-        }
+        if (!primerDia.isValid())
+            primerDia = primerDiaDe(mensajes);
     }
     cursor.endEditBlock();
+}
+
+bool ChatWindow::empezarLineasDeDia(const QList<MensajeGuardado> &mensajes)
+{
+    const QDate hoy = QDate::currentDate();
+    const bool conDiasAntes = conLineasDeDia;
+    for (const MensajeGuardado &mensaje : mensajes)
+        conLineasDeDia = conLineasDeDia || (mensaje.hora.isValid() && mensaje.hora.date() != hoy);
+    conLineasDeDia = conLineasDeDia || (ultimoDia.isValid() && ultimoDia != hoy);
+    // Shown without day lines, the messages so far were all of one day: it gets its line.
+    return conLineasDeDia && !conDiasAntes && primerDia.isValid();
+}
+
+void ChatWindow::ponerLineaDelPrimerDia()
+{
+    QTextCursor arriba(ui->txtChat->document());
+    arriba.movePosition(QTextCursor::Start);
+    const QTextBlock primero = arriba.block();
+    arriba.insertBlock(primero.blockFormat(), primero.charFormat());
+    arriba.movePosition(QTextCursor::Start);
+    arriba.setBlockFormat(formatoDia);
+    escribirDia(arriba, primerDia);
 }
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
 // line, the field being a multi-line one.

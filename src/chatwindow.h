@@ -62,6 +62,11 @@ private:
     void mostrarPaginaAnterior();
     void prepararTranscripcion();
     void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
+    // Turns the day lines on when these messages need them (one is not of today). True
+    // when that leaves the messages shown so far, all of one day, without their day's line.
+    bool empezarLineasDeDia(const QList<MensajeGuardado> &mensajes);
+    // The day line of the first day shown, put above everything.
+    void ponerLineaDelPrimerDia();
     void escribirMensaje(
         QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const;
     void escribirDia(QTextCursor &cursor, const QDate &dia) const;

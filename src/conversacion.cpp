@@ -78,7 +78,7 @@ QString nombreArchivoConversacion(const QString &clavePropia, const QString &cla
         .arg(inicioPrimera, inicioSegunda, QString::fromLatin1(firma));
 }
 
-QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro)
+QString nombreArchivoPorNombres(const QString &nombrePropio, const QString &nombreOtro)
 {
     return nombreArchivoConversacion(claveNombre(nombrePropio), claveNombre(nombreOtro));
 }

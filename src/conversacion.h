@@ -38,8 +38,9 @@ QString claveNombre(const QString &nombre);
 // both, "chat_<key>_<key>_<16 hex digits>.txt".
 QString nombreArchivoConversacion(const QString &clavePropia, const QString &claveOtra);
 
-// The file of two students known by their names alone.
-QString nombreArchivoChat(const QString &nombrePropio, const QString &nombreOtro);
+// The file of two students known by their names alone: each name stands for its key
+// (claveNombre), as when no profile file tells namesakes apart.
+QString nombreArchivoPorNombres(const QString &nombrePropio, const QString &nombreOtro);
 
 // The conversation key of every profile of a profile file, in row order. The first
 // profile with a given claveNombre keeps it; a later one with the same (a namesake) gets

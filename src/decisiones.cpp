@@ -25,7 +25,7 @@ bool esEnteroPositivo(const QJsonValue &valor)
     return numero >= 1 && numero <= std::numeric_limits<int>::max() && numero == int(numero);
 }
 
-std::optional<QList<PerfilNombrado>> leerPerfiles(const QJsonValue &valor)
+std::optional<QList<PerfilNombrado>> leerPerfilesNombrados(const QJsonValue &valor)
 {
     if (valor.isUndefined())
         return QList<PerfilNombrado>();
@@ -73,8 +73,8 @@ std::optional<QList<DecisionesDeUsuario>> leerDecisiones(const QByteArray &conte
     for (const QJsonValue &elemento : usuarios.toArray()) {
         const QJsonObject objeto = elemento.toObject();
         const QJsonValue nombre = objeto.value(claveNombre);
-        const auto likes = leerPerfiles(objeto.value(claveLikes));
-        const auto matches = leerPerfiles(objeto.value(claveMatches));
+        const auto likes = leerPerfilesNombrados(objeto.value(claveLikes));
+        const auto matches = leerPerfilesNombrados(objeto.value(claveMatches));
         if (!elemento.isObject() || !nombre.isString() || !likes || !matches)
             return std::nullopt;
         leidos.append(DecisionesDeUsuario { nombre.toString(), *likes, *matches });

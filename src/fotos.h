@@ -15,7 +15,9 @@
 // Decoding the profile photos: upright, no larger than the card can use, many at once.
 // Plain functions on QImage, so they run on any thread and need no widgets.
 
-// The photo box of the card, in pixels.
+// The photo box of the card, in pixels: the fixed size of labelImagen in
+// forms/mainwindow.ui, which the window reads from its form. Here for what decodes a photo
+// without a window; TestMainWindow::formularioTamanosYOrden holds the two equal.
 inline constexpr QSize cajaFoto(250, 250);
 
 // The largest photo worth holding for a box of `caja` on a screen of `proporcionPixeles`

@@ -194,7 +194,7 @@ QList<FilaPerfil> MainWindow::leerArchivoConAviso(const QString &ruta)
             QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
         return {};
     }
-    const LecturaPerfiles lectura = leerArchivoPerfiles(archivo.readAll());
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(archivo.readAll());
     archivo.close();
     if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
         avisarSinVentana(QStringLiteral("Error"),
@@ -213,14 +213,14 @@ void MainWindow::construirUsuarios(const QList<FilaPerfil> &filas)
         fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
         connect(fotos.get(), &AlmacenFotos::fotoTerminada, this, &MainWindow::fotoTerminada);
     }
-    usuarios.reserve(usuarios.size() + filas.size());
+    m_listaUsuarios.reserve(m_listaUsuarios.size() + filas.size());
     for (const FilaPerfil &fila : filas) {
         Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, fotos);
         for (const QString &interes : fila.intereses)
             usuario.agregarInteres(interes);
-        usuarios.append(usuario);
+        m_listaUsuarios.append(usuario);
     }
-    asignarClavesConversacion(usuarios);
+    asignarClavesConversacion(m_listaUsuarios);
 }
 
 // The window opens with its first card complete: it waits for the first photo, a few
@@ -247,49 +247,57 @@ void MainWindow::esperarPrimeraFoto()
         // A slow start: the next cards' photos are decoded meanwhile, and counted too.
         anticipando = true;
         anticiparFotos();
-        for (int i = 1; i <= fotosAnticipadas && i < usuarios.size(); ++i) {
-            const QString ruta = usuarios.at(i).imagen();
+        for (int i = 1; i <= fotosAnticipadas && i < m_listaUsuarios.size(); ++i) {
+            const QString ruta = m_listaUsuarios.at(i).imagen();
             if (fotos->enCurso(ruta) && !primeras.contains(ruta))
                 primeras << ruta;
         }
         total = int(primeras.size());
-        progreso
-            = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"),
-                0, total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        progreso->setWindowTitle(QStringLiteral("Kerimba"));
-        progreso->setWindowModality(Qt::ApplicationModal);
-        progreso->setAutoClose(false);
-        progreso->setAutoReset(false);
-        auto *barra = new QProgressBar(progreso);
-        barra->setFormat(QStringLiteral("%v de %m"));
-        progreso->setBar(barra);
-        progreso->setRange(0, total);
-        progreso->setValue(total - int(primeras.size()));
+        progreso = mostrarProgresoDeCarga(total - int(primeras.size()), total);
         connect(progreso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
-        // Over the window when it shows already, else in the middle of the screen.
-        progreso->adjustSize();
-        const QRect zona = isVisible() ? frameGeometry() : screen()->availableGeometry();
-        progreso->move(zona.center() - progreso->rect().center());
-        progreso->show();
     });
     bucle.exec();
     delete progreso;
     fotoVencida();
 }
 
+// The box of a slow start: `hechas` of `total` photos in, and "Cancelar" to go on without
+// the rest.
+QProgressDialog *MainWindow::mostrarProgresoDeCarga(int hechas, int total)
+{
+    auto *progreso
+        = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"), 0,
+            total, this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progreso->setWindowTitle(QStringLiteral("Kerimba"));
+    progreso->setWindowModality(Qt::ApplicationModal);
+    progreso->setAutoClose(false);
+    progreso->setAutoReset(false);
+    auto *barra = new QProgressBar(progreso);
+    barra->setFormat(QStringLiteral("%v de %m"));
+    progreso->setBar(barra);
+    progreso->setRange(0, total);
+    progreso->setValue(hechas);
+    // Over the window when it shows already, else in the middle of the screen.
+    progreso->adjustSize();
+    const QRect zona = isVisible() ? frameGeometry() : screen()->availableGeometry();
+    progreso->move(zona.center() - progreso->rect().center());
+    progreso->show();
+    return progreso;
+}
+
 void MainWindow::mostrarUsuarioActual()
 {
-    if (usuarios.isEmpty()) {
+    if (m_listaUsuarios.isEmpty()) {
         mostrarSinPerfiles();
         return;
     }
-    if (indiceActual >= usuarios.size()) {
+    if (m_indiceMostrado >= m_listaUsuarios.size()) {
         QMessageBox::information(
             this, QStringLiteral("Fin"), QStringLiteral("¡No hay más usuarios disponibles!"));
-        indiceActual = 0;
+        m_indiceMostrado = 0;
     }
 
-    const Usuario &usuario = usuarios.at(indiceActual);
+    const Usuario &usuario = m_listaUsuarios.at(m_indiceMostrado);
     ui->labelNombre->setText(QStringLiteral("Nombre: ") + usuario.nombre());
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuario.carrera());
     ui->labelIntereses->setText(QStringLiteral("Intereses: ") + usuario.textoIntereses());
@@ -302,7 +310,7 @@ void MainWindow::mostrarUsuarioActual()
 // leaves the box empty until it comes (fotoTerminada) or its time is up (fotoVencida).
 void MainWindow::mostrarFoto()
 {
-    const QString ruta = usuarios.at(indiceActual).imagen();
+    const QString ruta = m_listaUsuarios.at(m_indiceMostrado).imagen();
     QPixmap foto;
     const AlmacenFotos::Estado estado = fotos->pedir(ruta, &foto);
     fotoEsperada.clear();
@@ -322,7 +330,7 @@ void MainWindow::mostrarFoto()
         ui->labelImagen->setText(QStringLiteral("No hay imagen disponible"));
         ui->labelImagen->setAlignment(Qt::AlignCenter);
     }
-    describirFoto(&usuarios.at(indiceActual), estado == AlmacenFotos::Estado::Lista);
+    describirFoto(&m_listaUsuarios.at(m_indiceMostrado), estado == AlmacenFotos::Estado::Lista);
 
     if (anticipando)
         anticiparFotos();
@@ -331,15 +339,15 @@ void MainWindow::mostrarFoto()
 // The photos of the next cards, and of the one before, decoded in the background.
 void MainWindow::anticiparFotos()
 {
-    if (usuarios.isEmpty())
+    if (m_listaUsuarios.isEmpty())
         return;
     QStringList siguientes;
-    const int total = int(usuarios.size());
-    const int actual = indiceActual < total ? indiceActual : 0;
+    const int total = int(m_listaUsuarios.size());
+    const int actual = m_indiceMostrado < total ? m_indiceMostrado : 0;
     for (int i = 1; i <= fotosAnticipadas && i < total; ++i)
-        siguientes << usuarios.at((actual + i) % total).imagen();
+        siguientes << m_listaUsuarios.at((actual + i) % total).imagen();
     if (actual > 0)
-        siguientes << usuarios.at(actual - 1).imagen();
+        siguientes << m_listaUsuarios.at(actual - 1).imagen();
     fotos->anticipar(siguientes);
 }
 
@@ -347,8 +355,8 @@ void MainWindow::anticiparFotos()
 // profile's card.
 void MainWindow::fotoTerminada(const QString &ruta)
 {
-    if (!fotoEsperada.isEmpty() && ruta == fotoEsperada && indiceActual < usuarios.size()
-        && usuarios.at(indiceActual).imagen() == ruta)
+    if (!fotoEsperada.isEmpty() && ruta == fotoEsperada && m_indiceMostrado < m_listaUsuarios.size()
+        && m_listaUsuarios.at(m_indiceMostrado).imagen() == ruta)
         mostrarFoto();
 }
 
@@ -365,7 +373,7 @@ void MainWindow::fotoVencida()
 // and no button that could step to a profile that does not exist.
 void MainWindow::mostrarSinPerfiles()
 {
-    indiceActual = 0;
+    m_indiceMostrado = 0;
     ui->labelImagen->setText(QStringLiteral("No hay perfiles disponibles"));
     ui->labelImagen->setAlignment(Qt::AlignCenter);
     ui->botonLike->setEnabled(false);
@@ -404,19 +412,19 @@ void MainWindow::conectarTeclas()
 // still on the card; the next profile comes only after the match box.
 void MainWindow::manejarLike()
 {
-    if (indiceActual >= usuarios.size())
+    if (m_indiceMostrado >= m_listaUsuarios.size())
         return;
     Paso paso;
-    paso.indice = indiceActual;
+    paso.indice = m_indiceMostrado;
     paso.esLike = true;
-    if (indiceActual != indiceUsuarioPropio) {
-        likesDados.append(indiceActual);
-        const qsizetype antes = matches.size();
-        verificarMatch(indiceActual);
-        paso.hizoMatch = matches.size() > antes;
+    if (m_indiceMostrado != indiceUsuarioPropio) {
+        m_listaLikes.append(m_indiceMostrado);
+        const qsizetype antes = m_listaMatches.size();
+        verificarMatch(m_indiceMostrado);
+        paso.hizoMatch = m_listaMatches.size() > antes;
     }
     registrarPaso(paso);
-    ++indiceActual;
+    ++m_indiceMostrado;
     mostrarUsuarioActual();
 }
 
@@ -424,36 +432,36 @@ void MainWindow::manejarLike()
 void MainWindow::manejarDislike()
 {
     Paso paso;
-    paso.indice = indiceActual;
-    if (indiceActual != indiceUsuarioPropio) {
-        for (qsizetype i = 0; i < likesDados.size(); ++i) {
-            if (likesDados.at(i) == indiceActual)
+    paso.indice = m_indiceMostrado;
+    if (m_indiceMostrado != indiceUsuarioPropio) {
+        for (qsizetype i = 0; i < m_listaLikes.size(); ++i) {
+            if (m_listaLikes.at(i) == m_indiceMostrado)
                 paso.likesQuitados.append(int(i));
         }
-        likesDados.removeAll(indiceActual);
+        m_listaLikes.removeAll(m_indiceMostrado);
     }
-    if (!usuarios.isEmpty())
+    if (!m_listaUsuarios.isEmpty())
         registrarPaso(paso);
-    ++indiceActual;
+    ++m_indiceMostrado;
     mostrarUsuarioActual();
 }
 
 void MainWindow::verificarMatch(int indice)
 {
-    if (indice == indiceUsuarioPropio || !usuarios.at(indice).dioLike()
-        || !likesDados.contains(indice))
+    if (indice == indiceUsuarioPropio || !m_listaUsuarios.at(indice).dioLike()
+        || !m_listaLikes.contains(indice))
         return;
-    for (const Match &match : std::as_const(matches)) {
+    for (const Match &match : std::as_const(m_listaMatches)) {
         if (match.usuario2 == indice)
             return;
     }
 
-    matches.append(Match { indiceUsuarioPropio, indice });
+    m_listaMatches.append(Match { indiceUsuarioPropio, indice });
     // Kept before the box, which the program may not outlive.
     guardarDecisiones();
     // The name comes from the profile file: shown as typed, never as markup.
     QMessageBox caja(QMessageBox::Information, QStringLiteral("¡Match!"),
-        QStringLiteral("¡Tienes un match con %1!").arg(usuarios.at(indice).nombre()),
+        QStringLiteral("¡Tienes un match con %1!").arg(m_listaUsuarios.at(indice).nombre()),
         QMessageBox::Ok, this);
     caja.setTextFormat(Qt::PlainText);
     caja.exec();
@@ -462,12 +470,12 @@ void MainWindow::verificarMatch(int indice)
 
 void MainWindow::actualizarBotonMatches()
 {
-    ui->btnVerMatches->setText(QStringLiteral("Ver Matches (%1)").arg(matches.size()));
+    ui->btnVerMatches->setText(QStringLiteral("Ver Matches (%1)").arg(m_listaMatches.size()));
 }
 
 void MainWindow::mostrarListaMatches()
 {
-    if (matches.isEmpty()) {
+    if (m_listaMatches.isEmpty()) {
         QMessageBox::information(
             this, QStringLiteral("Matches"), QStringLiteral("Aún no tienes matches"));
         return;
@@ -482,8 +490,9 @@ void MainWindow::mostrarListaMatches()
     lista->setAccessibleName(QStringLiteral("Tus matches"));
     lista->setAccessibleDescription(
         QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
-    for (int i = 0; i < matches.size(); ++i) {
-        auto *item = new QListWidgetItem(usuarios.at(matches.at(i).usuario2).nombre(), lista);
+    for (int i = 0; i < m_listaMatches.size(); ++i) {
+        auto *item = new QListWidgetItem(
+            m_listaUsuarios.at(m_listaMatches.at(i).usuario2).nombre(), lista);
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }
@@ -501,12 +510,12 @@ void MainWindow::mostrarListaMatches()
 
 void MainWindow::abrirChatConUsuario(int index)
 {
-    if (index < 0 || index >= matches.size())
+    if (index < 0 || index >= m_listaMatches.size())
         return;
-    const Match &match = matches.at(index);
+    const Match &match = m_listaMatches.at(index);
     if (!ventanasDeChat)
         ventanasDeChat = new VentanasDeChat(this);
-    ventanasDeChat->abrir(&usuarios.at(match.usuario1), &usuarios.at(match.usuario2));
+    ventanasDeChat->abrir(&m_listaUsuarios.at(match.usuario1), &m_listaUsuarios.at(match.usuario2));
 }
 
 QString MainWindow::rutaArchivoDecisiones()
@@ -547,13 +556,13 @@ void MainWindow::crearMenus()
 // the file. No box here: what there is to tell waits until the window is shown.
 void MainWindow::recuperarDecisiones()
 {
-    accionOlvidar->setEnabled(!usuarios.isEmpty());
+    accionOlvidar->setEnabled(!m_listaUsuarios.isEmpty());
     const QString ruta = rutaArchivoDecisiones();
-    if (usuarios.isEmpty() || ruta.isEmpty())
+    if (m_listaUsuarios.isEmpty() || ruta.isEmpty())
         return;
     QStringList nombres;
     QList<bool> dioLike;
-    for (const Usuario &usuario : std::as_const(usuarios)) {
+    for (const Usuario &usuario : std::as_const(m_listaUsuarios)) {
         nombres.append(usuario.nombre());
         dioLike.append(usuario.dioLike());
     }
@@ -575,28 +584,33 @@ void MainWindow::recuperarDecisiones()
     decisionesDelArchivo = *leidas;
 
     for (const DecisionesDeUsuario &guardadas : std::as_const(decisionesDelArchivo)) {
-        if (guardadas.nombre != nombres.at(indiceUsuarioPropio))
-            continue;
-        const DecisionesRestauradas restauradas
-            = restaurarDecisiones(guardadas, perfilesNombrados, dioLike);
-        likesDados = restauradas.likes;
-        for (const int indice : restauradas.matches)
-            matches.append(Match { indiceUsuarioPropio, indice });
-        likesAusentes = restauradas.likesAusentes;
-        matchesAusentes = restauradas.matchesAusentes;
-        actualizarBotonMatches();
-        if (!restauradas.matchesNuevos.isEmpty()) {
-            guardarDecisiones();
-            QStringList nuevos;
-            for (const int indice : restauradas.matchesNuevos)
-                nuevos.append(usuarios.at(indice).nombre());
-            avisar(QStringLiteral("¡Match!"),
-                nuevos.size() == 1
-                    ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
-                    : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
+        if (guardadas.nombre == nombres.at(indiceUsuarioPropio)) {
+            aplicarDecisiones(restaurarDecisiones(guardadas, perfilesNombrados, dioLike));
+            return;
         }
-        return;
     }
+}
+
+// The own user's restored likes and matches become this run's; matches that came about
+// while the program was not running are written down and announced.
+void MainWindow::aplicarDecisiones(const DecisionesRestauradas &restauradas)
+{
+    m_listaLikes = restauradas.likes;
+    for (const int indice : restauradas.matches)
+        m_listaMatches.append(Match { indiceUsuarioPropio, indice });
+    likesAusentes = restauradas.likesAusentes;
+    matchesAusentes = restauradas.matchesAusentes;
+    actualizarBotonMatches();
+    if (restauradas.matchesNuevos.isEmpty())
+        return;
+    guardarDecisiones();
+    QStringList nuevos;
+    for (const int indice : restauradas.matchesNuevos)
+        nuevos.append(m_listaUsuarios.at(indice).nombre());
+    avisar(QStringLiteral("¡Match!"),
+        nuevos.size() == 1
+            ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
+            : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
 }
 
 // A file that cannot be read is never deleted nor written over: it goes aside, renamed.
@@ -631,11 +645,11 @@ void MainWindow::guardarDecisiones()
     if (!decisionesGuardables)
         return;
     QList<int> conMatch;
-    for (const Match &match : std::as_const(matches))
+    for (const Match &match : std::as_const(m_listaMatches))
         conMatch.append(match.usuario2);
     const QList<DecisionesDeUsuario> todas = conDecisiones(decisionesDelArchivo,
         decisionesParaGuardar(
-            perfilesNombrados, likesDados, conMatch, likesAusentes, matchesAusentes));
+            perfilesNombrados, m_listaLikes, conMatch, likesAusentes, matchesAusentes));
     const QString ruta = rutaArchivoDecisiones();
     if (todas == decisionesDelArchivo && QFileInfo::exists(ruta))
         return;
@@ -663,8 +677,8 @@ void MainWindow::olvidarDecisiones()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (respuesta != QMessageBox::Yes)
         return;
-    likesDados.clear();
-    matches.clear();
+    m_listaLikes.clear();
+    m_listaMatches.clear();
     likesAusentes.clear();
     matchesAusentes.clear();
     pasos.clear();
@@ -687,13 +701,13 @@ void MainWindow::deshacer()
         return;
     const Paso paso = pasos.takeLast();
     if (paso.esLike && paso.indice != indiceUsuarioPropio) {
-        likesDados.removeLast();
+        m_listaLikes.removeLast();
         if (paso.hizoMatch)
-            matches.removeLast();
+            m_listaMatches.removeLast();
     }
     for (const int posicion : paso.likesQuitados)
-        likesDados.insert(posicion, paso.indice);
-    indiceActual = paso.indice;
+        m_listaLikes.insert(posicion, paso.indice);
+    m_indiceMostrado = paso.indice;
     accionDeshacer->setEnabled(!pasos.isEmpty());
     actualizarBotonMatches();
     guardarDecisiones();

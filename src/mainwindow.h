@@ -12,6 +12,7 @@
 #include <QPair>
 
 class QAction;
+class QProgressDialog;
 
 #include <memory>
 
@@ -43,10 +44,10 @@ public:
     // Where the likes and matches are kept between runs, in the application's data folder.
     static QString rutaArchivoDecisiones();
 
-    const QList<Usuario> &listaUsuarios() const { return usuarios; }
-    const QList<Match> &listaMatches() const { return matches; }
-    const QList<int> &listaLikes() const { return likesDados; }
-    int indiceMostrado() const { return indiceActual; }
+    const QList<Usuario> &listaUsuarios() const { return m_listaUsuarios; }
+    const QList<Match> &listaMatches() const { return m_listaMatches; }
+    const QList<int> &listaLikes() const { return m_listaLikes; }
+    int indiceMostrado() const { return m_indiceMostrado; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +57,8 @@ private slots:
     void manejarLike();
     void manejarDislike();
     void mostrarListaMatches();
+    // `index` is the match's position in listaMatches() (the row of the matches list), not a
+    // profile's; the name is kept as the window's callers know it.
     void abrirChatConUsuario(int index);
 
 private:
@@ -63,6 +66,7 @@ private:
     QList<FilaPerfil> leerArchivoConAviso(const QString &ruta);
     void construirUsuarios(const QList<FilaPerfil> &filas);
     void esperarPrimeraFoto();
+    QProgressDialog *mostrarProgresoDeCarga(int hechas, int total);
     void mostrarUsuarioActual();
     void mostrarFoto();
     void anticiparFotos();
@@ -80,11 +84,12 @@ private:
         int indice = 0; // the profile on the card
         bool esLike = false;
         bool hizoMatch = false;
-        QList<int> likesQuitados; // positions in likesDados a Dislike took
+        QList<int> likesQuitados; // positions in m_listaLikes a Dislike took
     };
 
     void crearMenus();
     void recuperarDecisiones();
+    void aplicarDecisiones(const DecisionesRestauradas &restauradas);
     void apartarArchivoDecisiones(const QString &ruta);
     void guardarDecisiones();
     void olvidarDecisiones();
@@ -100,10 +105,10 @@ private:
 
     int indiceUsuarioPropio = 0;
     Ui::MainWindow *ui;
-    QList<Usuario> usuarios;
-    QList<Match> matches;
-    QList<int> likesDados;
-    int indiceActual = 0;
+    QList<Usuario> m_listaUsuarios;
+    QList<Match> m_listaMatches;
+    QList<int> m_listaLikes;
+    int m_indiceMostrado = 0;
 
     // The decisions file: every profile by name, what the file holds for every own user
     // as last written, and what of the own user's names no profile now (kept, written back).

@@ -149,7 +149,7 @@ QString finesDeLineaSoloCr(QString texto)
     return texto;
 }
 
-LecturaPerfiles leerArchivoPerfiles(const QByteArray &bytes)
+LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes)
 {
     const QString decodificado = finesDeLineaSoloCr(decodificarArchivoPerfiles(bytes));
     const QStringView texto(decodificado);
@@ -171,5 +171,5 @@ LecturaPerfiles leerArchivoPerfiles(const QByteArray &bytes)
 
 QList<FilaPerfil> leerPerfiles(const QByteArray &bytes)
 {
-    return leerArchivoPerfiles(bytes).filas;
+    return leerPerfilesConRecuento(bytes).filas;
 }

@@ -62,10 +62,11 @@ QChar separadorDeCampos(QStringView texto);
 
 // A whole profile file, decoded and with its line ends found as above: the first record
 // is the header and is skipped whatever it holds; records may span lines through quoted
-// fields.
-LecturaPerfiles leerArchivoPerfiles(const QByteArray &bytes);
+// fields. Gives the accepted rows and the count of data lines, which tells the loader why
+// a file gave no profile.
+LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes);
 
-// The accepted rows alone.
+// The same reading, the accepted rows alone.
 QList<FilaPerfil> leerPerfiles(const QByteArray &bytes);
 
 #endif

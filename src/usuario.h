@@ -11,17 +11,16 @@
 
 class AlmacenFotos;
 
-// One student's profile. Its photo is either decoded when the record is made, or, for the
-// profiles the main window loads, left to a shared photo store that decodes it when a card
-// is about to show it.
+// One student's profile. The profiles the main window loads leave their photo to a shared
+// photo store (AlmacenFotos), which decodes it on demand, when a card is about to show it;
+// only a record made on its own, without a store, holds a photo decoded beforehand.
 class Usuario
 {
 public:
     // Decodes the photo at `imagen` for the card's box on the primary screen.
     Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
         const QString &imagen);
-    // Takes the photo already decoded from `imagen` (null when that failed), as the
-    // loader does after decoding every photo at once.
+    // Takes the photo already decoded from `imagen` (null when that failed).
     Usuario(const QString &nombre, const QString &carrera, int edad, bool dioLike,
         const QString &imagen, const QPixmap &foto);
     // Leaves the photo to `fotos`, which decodes it on demand and shares it with every

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "apoyo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTextEdit>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -240,6 +244,85 @@ void escribirArchivo(const QString &ruta, const QByteArray &contenido)
     QFile archivo(ruta);
     if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         archivo.write(contenido);
+}
+
+QRegularExpression lineaGuardada(const QString &texto)
+{
+    return QRegularExpression(QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|")
+        + QRegularExpression::escape(texto) + QStringLiteral("$"));
+}
+
+QStringList textosDe(const QList<MensajeGuardado> &mensajes)
+{
+    QStringList textos;
+    for (const MensajeGuardado &mensaje : mensajes)
+        textos << mensaje.texto;
+    return textos;
+}
+
+void PruebaAislada::init()
+{
+    m_dir = std::make_unique<DirectorioDeTrabajo>();
+    QVERIFY(m_dir->isValid());
+    m_casa = std::make_unique<CasaTemporal>();
+    QVERIFY(m_casa->isValid());
+}
+
+void PruebaAislada::cleanup()
+{
+    m_dir.reset();
+    m_casa.reset();
+    QTRY_COMPARE(ventanasVisibles(), QStringList());
+}
+
+QLabel *etiqueta(const QWidget &ventana, const char *nombre)
+{
+    return hijo<QLabel>(ventana, nombre);
+}
+
+QPushButton *boton(const QWidget &ventana, const char *nombre)
+{
+    return hijo<QPushButton>(ventana, nombre);
+}
+
+QTextEdit *texto(const QWidget &ventana, const char *nombre)
+{
+    return hijo<QTextEdit>(ventana, nombre);
+}
+
+QAction *accion(const QWidget &ventana, const char *nombre)
+{
+    return hijo<QAction>(ventana, nombre);
+}
+
+QTextEdit *transcripcion(const QWidget &chat)
+{
+    return texto(chat, "txtChat");
+}
+
+QString textoDe(const QWidget &ventana, const char *nombre)
+{
+    if (QPushButton *elBoton = boton(ventana, nombre))
+        return elBoton->text();
+    return etiqueta(ventana, nombre)->text();
+}
+
+void clic(const QWidget &ventana, const char *nombre)
+{
+    QTest::mouseClick(boton(ventana, nombre), Qt::LeftButton);
+}
+
+void enviar(const QWidget &chat, const QString &mensaje)
+{
+    texto(chat, "txtMensaje")->setPlainText(mensaje);
+    clic(chat, "btnEnviar");
+}
+
+bool mostrarActiva(QWidget &ventana)
+{
+    ventana.show();
+    ventana.activateWindow();
+    return QTest::qWaitForWindowActive(&ventana);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #ifndef APOYO_H
 #define APOYO_H
 
+#include "conversacion.h"
+#include "datosdeprueba.h"
 #include "jpeg.h"
 
 #include <QByteArray>
@@ -10,14 +12,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QWidget;
+class QAction;
+class QLabel;
+class QPushButton;
+class QTextEdit;
 
 // A modal box as the user saw it.
 struct CajaVista
@@ -156,5 +164,47 @@ inline const QByteArray finDeLinea = "\n";
 
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);
+
+// One stored line as a send writes it, for the message `texto`, without its line end.
+QRegularExpression lineaGuardada(const QString &texto);
+// The messages' texts, in order.
+QStringList textosDe(const QList<MensajeGuardado> &mensajes);
+
+// The base of the tests that make windows or files: each test function runs in a fresh
+// temporary working directory (m_dir, where the conversation files go) under a fresh HOME
+// (m_casa, where the decisions go), and must leave no window open. A test that prepares
+// more defines its own init() and calls this one first.
+class PruebaAislada : public QObject
+{
+    Q_OBJECT
+protected slots:
+    void init();
+    void cleanup();
+
+protected:
+    std::unique_ptr<DirectorioDeTrabajo> m_dir;
+    std::unique_ptr<CasaTemporal> m_casa;
+};
+
+// A window's parts by object name; null when it has none of that name and type.
+template <typename T> T *hijo(const QWidget &ventana, const char *nombre)
+{
+    return ventana.findChild<T *>(QString::fromLatin1(nombre));
+}
+QLabel *etiqueta(const QWidget &ventana, const char *nombre);
+QPushButton *boton(const QWidget &ventana, const char *nombre);
+QTextEdit *texto(const QWidget &ventana, const char *nombre);
+QAction *accion(const QWidget &ventana, const char *nombre);
+// A chat window's transcript (txtChat).
+QTextEdit *transcripcion(const QWidget &chat);
+// The text of the button, else of the label, of that name.
+QString textoDe(const QWidget &ventana, const char *nombre);
+
+// Clicks the button of that name, as the user does.
+void clic(const QWidget &ventana, const char *nombre);
+// Writes `mensaje` into a chat window's message box and clicks Enviar.
+void enviar(const QWidget &chat, const QString &mensaje);
+// Shows the window and waits until it is the active one; false when it never is.
+bool mostrarActiva(QWidget &ventana);
 
 #endif

@@ -33,13 +33,11 @@ QString entrada(const QString &ruta)
 }
 }
 
-class TestArchivoChat : public QObject
+class TestArchivoChat : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void agregar_data();
     void agregar();
@@ -52,19 +50,7 @@ private slots:
     void formaDescompuesta();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
 };
-
-void TestArchivoChat::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestArchivoChat::cleanup()
-{
-    m_dir.reset();
-}
 
 void TestArchivoChat::agregar_data()
 {

@@ -22,17 +22,7 @@
 #include <QtTest>
 
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
-
-template <typename T> T *hijo(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<T *>(QString::fromLatin1(nombre));
-}
-
-QAction *accion(const QWidget &ventana, const char *nombre)
-{
-    return hijo<QAction>(ventana, nombre);
-}
+const QByteArray cabecera = cabeceraPerfiles + "\n";
 
 QString nombreAccesible(QObject *objeto, QAccessible::Text cual = QAccessible::Name)
 {
@@ -64,21 +54,13 @@ private:
     std::function<void()> alVer;
 };
 
-void mostrar(QWidget &ventana)
-{
-    ventana.show();
-    ventana.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&ventana));
-}
 }
 
-class TestAspecto : public QObject
+class TestAspecto : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void menus_data();
     void menus();
@@ -100,24 +82,7 @@ private slots:
 
 private:
     QString archivoPerfiles(const QByteArray &filas);
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestAspecto::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestAspecto::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 QString TestAspecto::archivoPerfiles(const QByteArray &filas)
 {
@@ -177,7 +142,7 @@ void TestAspecto::salirCierraLaVentana()
     QFETCH(bool, conTeclas);
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     // What closing the window sends: the program ends when its last window closes.
     bool cerrada = false;
     FiltroDeEventos filtro(&ventana, QEvent::Close, [&] { cerrada = true; });
@@ -213,7 +178,7 @@ void TestAspecto::atajosYAcercaDe()
 
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     ::accion(ventana, accion.constData())->trigger();
     QCOMPARE(modales.titulos(), QStringList { titulo });
     const CajaVista caja = modales.cajas.first();
@@ -244,14 +209,13 @@ void TestAspecto::botonesEnCastellano()
     RespondedorModales modales;
     modales.respuesta = QMessageBox::No;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     ::accion(ventana, accion.constData())->trigger();
     QCOMPARE(modales.cajas.size(), 1);
     QStringList sinAtajo = modales.cajas.first().botones;
     QCOMPARE(sinAtajo, botones);
     // Our own texts are not Qt's: they stay as they are.
-    QCOMPARE(
-        hijo<QPushButton>(ventana, "btnVerMatches")->text(), QStringLiteral("Ver Matches (0)"));
+    QCOMPARE(boton(ventana, "btnVerMatches")->text(), QStringLiteral("Ver Matches (0)"));
     QCOMPARE(modales.cajas.first().titulo,
         accion == "accionAtajos" ? QStringLiteral("Atajos de teclado")
                                  : QStringLiteral("Olvidar mis decisiones"));
@@ -263,11 +227,11 @@ void TestAspecto::desactivadosSeVenDesactivados()
     RespondedorModales modales;
     MainWindow conPerfiles(QStringLiteral(KERIMBA_MUESTRA));
     MainWindow vacia(archivoPerfiles(""));
-    mostrar(conPerfiles);
-    mostrar(vacia);
+    QVERIFY(mostrarActiva(conPerfiles));
+    QVERIFY(mostrarActiva(vacia));
     for (const char *nombre : { "botonLike", "botonDislike" }) {
-        QPushButton *activo = hijo<QPushButton>(conPerfiles, nombre);
-        QPushButton *inactivo = hijo<QPushButton>(vacia, nombre);
+        QPushButton *activo = boton(conPerfiles, nombre);
+        QPushButton *inactivo = boton(vacia, nombre);
         QVERIFY(activo->isEnabled());
         QVERIFY(!inactivo->isEnabled());
         const QImage imagenActivo = activo->grab().toImage();
@@ -313,24 +277,24 @@ void TestAspecto::anchoTrasUnCiclo()
           "Eva,C,23,0,y,\n");
     RespondedorModales modales;
     MainWindow ventana(ruta);
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     if (tamano.isValid())
         ventana.resize(tamano.expandedTo(ventana.minimumSizeHint()));
     QTest::qWait(20);
     const int dado = ventana.width();
     for (int paso = 0; paso < 9; ++paso) {
-        QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
+        clic(ventana, "botonDislike");
         QTest::qWait(10);
         QCOMPARE(ventana.width(), dado);
         // Wrapped, the whole text still shows: the label is as high as its lines.
         for (const char *nombre : { "labelNombre", "labelCarrera", "labelIntereses" }) {
-            QLabel *etiqueta = hijo<QLabel>(ventana, nombre);
-            QVERIFY2(etiqueta->width() <= ventana.width(), nombre);
-            QVERIFY2(etiqueta->height() >= etiqueta->heightForWidth(etiqueta->width()) - 1,
+            QLabel *linea = etiqueta(ventana, nombre);
+            QVERIFY2(linea->width() <= ventana.width(), nombre);
+            QVERIFY2(linea->height() >= linea->heightForWidth(linea->width()) - 1,
                 qPrintable(QStringLiteral("%1 on step %2").arg(nombre).arg(paso)));
         }
-        QVERIFY(hijo<QLabel>(ventana, "labelNombre")->geometry().top()
-            > hijo<QLabel>(ventana, "labelImagen")->geometry().bottom());
+        QVERIFY(etiqueta(ventana, "labelNombre")->geometry().top()
+            > etiqueta(ventana, "labelImagen")->geometry().bottom());
     }
     QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
 }
@@ -347,10 +311,10 @@ void TestAspecto::fotoCentrada()
     QFETCH(int, ancho);
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     ventana.resize(ancho, ventana.height());
     QTest::qWait(20);
-    QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
+    QLabel *foto = etiqueta(ventana, "labelImagen");
     QWidget *tarjeta = hijo<QWidget>(ventana, "groupBoxPerfil");
     const int centroFoto = foto->geometry().center().x();
     const int centroTarjeta = tarjeta->contentsRect().center().x();
@@ -401,10 +365,10 @@ void TestAspecto::nombresAccesiblesDeLaFoto()
     QFETCH(QString, nombre);
     RespondedorModales modales;
     MainWindow ventana(archivoPerfiles(filas));
-    mostrar(ventana);
+    QVERIFY(mostrarActiva(ventana));
     for (int i = 0; i < pasos; ++i)
-        QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
-    QLabel *foto = hijo<QLabel>(ventana, "labelImagen");
+        clic(ventana, "botonDislike");
+    QLabel *foto = etiqueta(ventana, "labelImagen");
     QCOMPARE(nombreAccesible(foto), nombre);
     QVERIFY(!nombreAccesible(foto, QAccessible::Description).isEmpty());
 }
@@ -413,9 +377,9 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
 {
     RespondedorModales modales;
     MainWindow ventana(archivoPerfiles("Yo,A,20,0,x,\nAna Ruiz,B,21,1,y,\n"));
-    mostrar(ventana);
-    QTest::mouseClick(hijo<QPushButton>(ventana, "botonDislike"), Qt::LeftButton);
-    QTest::mouseClick(hijo<QPushButton>(ventana, "botonLike"), Qt::LeftButton);
+    QVERIFY(mostrarActiva(ventana));
+    clic(ventana, "botonDislike");
+    clic(ventana, "botonLike");
 
     QString nombreLista, descripcionLista;
     modales.alAbrirDialogo = [&](QWidget *dialogo) {
@@ -424,18 +388,18 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
         descripcionLista = nombreAccesible(lista, QAccessible::Description);
         static_cast<QDialog *>(dialogo)->reject();
     };
-    QTest::mouseClick(hijo<QPushButton>(ventana, "btnVerMatches"), Qt::LeftButton);
+    clic(ventana, "btnVerMatches");
     QCOMPARE(nombreLista, QStringLiteral("Tus matches"));
     QVERIFY(descripcionLista.contains(QStringLiteral("Intro")));
 
     QVERIFY(QMetaObject::invokeMethod(&ventana, "abrirChatConUsuario", Q_ARG(int, 0)));
     ChatWindow *chat = ventana.findChild<ChatWindow *>();
     QVERIFY(chat);
-    QTextEdit *transcripcion = chat->findChild<QTextEdit *>("txtChat");
-    QTextEdit *mensaje = chat->findChild<QTextEdit *>("txtMensaje");
-    QCOMPARE(nombreAccesible(transcripcion), QStringLiteral("Conversación con Ana Ruiz"));
+    QTextEdit *conversacion = transcripcion(*chat);
+    QTextEdit *mensaje = texto(*chat, "txtMensaje");
+    QCOMPARE(nombreAccesible(conversacion), QStringLiteral("Conversación con Ana Ruiz"));
     QCOMPARE(nombreAccesible(mensaje), QStringLiteral("Mensaje para Ana Ruiz"));
-    QVERIFY(!nombreAccesible(transcripcion, QAccessible::Description).isEmpty());
+    QVERIFY(!nombreAccesible(conversacion, QAccessible::Description).isEmpty());
     QVERIFY(nombreAccesible(mensaje, QAccessible::Description).contains(QStringLiteral("Ctrl")));
     chat->close();
 }

@@ -18,20 +18,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
-#include <optional>
-
 namespace {
-QTextEdit *texto(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QTextEdit *>(QString::fromLatin1(nombre));
-}
-
-void escribirYEnviar(const QWidget &ventana, const QString &mensaje)
-{
-    texto(ventana, "txtMensaje")->setPlainText(mensaje);
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
-}
 
 QList<MensajeGuardado> leerConversacionDe(const QString &ruta)
 {
@@ -95,13 +82,11 @@ const QString verde = QColor(QStringLiteral("green")).name();
 const QString gris = QColor(QStringLiteral("gray")).name();
 }
 
-class TestChatWindow : public QObject
+class TestChatWindow : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void formulario();
     void formularioConservaNombre();
@@ -113,10 +98,9 @@ private slots:
     void primerMensajeCreaElArchivo();
     void historial();
     void historialConSignosEnElNombre();
-    void guardadoQueFalla_data();
-    void guardadoQueFalla();
     void lineaRotaNoSePega();
     void archivoSoloDeEscritura();
+    void dosVentanasDeUnPar_data();
     void dosVentanasDeUnPar();
     void historialLargo_data();
     void historialLargo();
@@ -133,22 +117,9 @@ private slots:
     void emojiEnColor();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
 };
-
-void TestChatWindow::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestChatWindow::cleanup()
-{
-    m_dir.reset();
-    QCOMPARE(ventanasVisibles(), QStringList());
-}
 
 void TestChatWindow::formulario()
 {
@@ -224,8 +195,8 @@ void TestChatWindow::cabecera()
     ChatWindow chat(&yo, &otra);
     QCOMPARE(chat.windowTitle(), QStringLiteral("Chat con Ana Ruiz"));
     QCOMPARE(chat.size(), QSize(500, 400));
-    QCOMPARE(chat.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Chat con: Ana Ruiz"));
-    QCOMPARE(chat.findChild<QLabel *>("labelCarrera")->text(), etiqueta);
+    QCOMPARE(::etiqueta(chat, "labelNombre")->text(), QStringLiteral("Chat con: Ana Ruiz"));
+    QCOMPARE(::etiqueta(chat, "labelCarrera")->text(), etiqueta);
     QCOMPARE(chat.archivo(), QStringLiteral("chat_ana_ruiz_bb_cc.txt"));
     QVERIFY(texto(chat, "txtChat")->toPlainText().isEmpty());
 }
@@ -255,7 +226,7 @@ void TestChatWindow::enviar()
     QFETCH(QString, guardado);
 
     ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat, escrito);
+    ::enviar(chat, escrito);
 
     QCOMPARE(lineas(chat), mostrado);
     QCOMPARE(colores(chat), QStringList { azul });
@@ -273,7 +244,7 @@ void TestChatWindow::enviar()
 void TestChatWindow::mensajeVacioSeIgnora()
 {
     ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat, QStringLiteral("  \n\t \n "));
+    ::enviar(chat, QStringLiteral("  \n\t \n "));
     QVERIFY(texto(chat, "txtChat")->toPlainText().isEmpty());
     QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("  \n\t \n "));
     QVERIFY(!QFile::exists(chat.archivo()));
@@ -284,7 +255,7 @@ void TestChatWindow::primerMensajeCreaElArchivo()
     ChatWindow chat(&yo, &ana);
     QCOMPARE(chat.archivo(), QStringLiteral("chat_aa_dd_bb_cc.txt"));
     QVERIFY(!QFile::exists(chat.archivo()));
-    escribirYEnviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
+    ::enviar(chat, QStringLiteral("Hola, ¿cómo estás?"));
 
     const QByteArray contenido = leerArchivo(chat.archivo());
     static const QRegularExpression forma(
@@ -333,48 +304,13 @@ void TestChatWindow::historialConSignosEnElNombre()
     QCOMPARE(lineas(chat, esperadas), esperadas);
 }
 
-void TestChatWindow::guardadoQueFalla_data()
-{
-    QTest::addColumn<QString>("causa");
-    QTest::newRow("cannot be opened") << "directory";
-    QTest::newRow("write fails") << "full disk";
-}
-
-void TestChatWindow::guardadoQueFalla()
-{
-    QFETCH(QString, causa);
-    ChatWindow chat(&yo, &ana);
-    chat.setObjectName("chat");
-    if (causa == u"directory")
-        QVERIFY(QDir().mkdir(chat.archivo()));
-
-    RespondedorModales modales;
-    {
-        std::optional<LimiteDeTamano> lleno;
-        if (causa == u"full disk") {
-#ifndef Q_OS_UNIX
-            QSKIP("the file size limit that stands for a full disk is a Unix one");
-#endif
-            lleno.emplace(0);
-            QVERIFY(lleno->isValid());
-        }
-        escribirYEnviar(chat, QStringLiteral("no se pierde de vista"));
-    }
-    QCOMPARE(modales.cajas.size(), 1);
-    QCOMPARE(modales.cajas.first().titulo, QStringLiteral("Error"));
-    QCOMPARE(modales.cajas.first().texto,
-        QStringLiteral("No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt"));
-    QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
-    QCOMPARE(lineas(chat), QStringList { "[hh:mm] Tú: no se pierde de vista" });
-}
-
 void TestChatWindow::lineaRotaNoSePega()
 {
     escribirArchivo("chat_aa_dd_bb_cc.txt", "YO|2024-03-05T09:07:41|a medio escri");
     ChatWindow chat(&yo, &ana);
     const QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: a medio escri" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
-    escribirYEnviar(chat, QStringLiteral("siguiente"));
+    ::enviar(chat, QStringLiteral("siguiente"));
     const QByteArray contenido = leerArchivo(chat.archivo());
     QVERIFY2(contenido.startsWith("YO|2024-03-05T09:07:41|a medio escri" + finDeLinea + "YO|"),
         contenido.constData());
@@ -396,37 +332,66 @@ void TestChatWindow::archivoSoloDeEscritura()
 
     ChatWindow chat(&yo, &ana);
     RespondedorModales modales;
-    escribirYEnviar(chat, QStringLiteral("después"));
+    ::enviar(chat, QStringLiteral("después"));
     QVERIFY(modales.cajas.isEmpty());
     QVERIFY(archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QStringList textos;
-    for (const MensajeGuardado &mensaje : leerConversacionDe(chat.archivo()))
-        textos << mensaje.texto;
-    QCOMPARE(textos, (QStringList { "antes", "después" }));
+    QCOMPARE(textosDe(leerConversacionDe(chat.archivo())), (QStringList { "antes", "después" }));
 }
 
+void TestChatWindow::dosVentanasDeUnPar_data()
+{
+    QTest::addColumn<bool>("delOtroLado");
+    QTest::addColumn<int>("cuantos");
+    QTest::addColumn<bool>("conHistorial");
+    QTest::newRow("one side twice, after a stored message") << false << 6 << true;
+    QTest::newRow("both sides, many messages, some of several lines") << true << 200 << false;
+}
+
+// Two windows of one pair, sending by turns into one file: one line per message, in the
+// order sent (line breaks stored as U+2028), and each window shows the history as it was
+// when it opened, then its own messages.
 void TestChatWindow::dosVentanasDeUnPar()
 {
-    escribirArchivo("chat_aa_dd_bb_cc.txt", "OTRO|2024-03-05T09:00:00|antes\n");
+    QFETCH(bool, delOtroLado);
+    QFETCH(int, cuantos);
+    QFETCH(bool, conHistorial);
+    const QByteArray historial = conHistorial ? "OTRO|2024-03-05T09:00:00|antes\n" : "";
+    if (conHistorial)
+        escribirArchivo("chat_aa_dd_bb_cc.txt", historial);
     ChatWindow una(&yo, &ana);
-    ChatWindow otra(&yo, &ana);
-    for (int i = 0; i < 6; ++i)
-        escribirYEnviar(i % 2 ? otra : una, QStringLiteral("mensaje %1").arg(i));
+    ChatWindow otra(delOtroLado ? &ana : &yo, delOtroLado ? &yo : &ana);
+    QCOMPARE(otra.archivo(), una.archivo());
 
-    QStringList textos;
-    for (const MensajeGuardado &mensaje : leerConversacionDe(una.archivo()))
-        textos << mensaje.texto;
-    QCOMPARE(textos,
-        (QStringList { "antes", "mensaje 0", "mensaje 1", "mensaje 2", "mensaje 3", "mensaje 4",
-            "mensaje 5" }));
-    // Each window shows the history as it was when it opened, then its own messages.
-    const QString marzo = QStringLiteral("martes, 5 de marzo de 2024");
-    const QStringList enUna { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 0",
-        "[hh:mm] Tú: mensaje 2", "[hh:mm] Tú: mensaje 4" };
-    const QStringList enOtra { marzo, "[09:00] Aa Dd: antes", "Hoy", "[hh:mm] Tú: mensaje 1",
-        "[hh:mm] Tú: mensaje 3", "[hh:mm] Tú: mensaje 5" };
-    QCOMPARE(lineas(una, enUna), enUna);
-    QCOMPARE(lineas(otra, enOtra), enOtra);
+    QStringList enviados;
+    QStringList vistos[2];
+    for (int i = 0; i < 2; ++i) {
+        if (conHistorial)
+            vistos[i] << QStringLiteral("martes, 5 de marzo de 2024")
+                      << QStringLiteral("[09:00] Aa Dd: antes") << QStringLiteral("Hoy");
+    }
+    for (int i = 0; i < cuantos; ++i) {
+        const QString texto = i % 10 == 9 ? QStringLiteral("mensaje %1\nsigue").arg(i)
+                                          : QStringLiteral("mensaje %1").arg(i);
+        ::enviar(i % 2 ? otra : una, texto);
+        enviados << texto;
+        vistos[i % 2] << ("[hh:mm] Tú: " + texto).split(u'\n');
+    }
+
+    // After the stored history, as it was, the lines the windows appended.
+    const QByteArray contenido = leerArchivo(una.archivo());
+    QVERIFY(contenido.startsWith(historial));
+    const QStringList guardadas
+        = QString::fromUtf8(contenido.mid(historial.size())).split(QString::fromLatin1(finDeLinea));
+    QCOMPARE(guardadas.size(), enviados.size() + 1);
+    QVERIFY(guardadas.last().isEmpty());
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
+        QVERIFY2(lineaGuardada(guardado).match(guardadas[i]).hasMatch(), qPrintable(guardadas[i]));
+    }
+    QCOMPARE(textosDe(leerConversacionDe(una.archivo())),
+        (conHistorial ? QStringList { "antes" } : QStringList {}) + enviados);
+    QCOMPARE(lineas(una, vistos[0]), vistos[0]);
+    QCOMPARE(lineas(otra, vistos[1]), vistos[1]);
 }
 
 // A long history opens on its latest messages, at the bottom; each scroll to the top adds
@@ -515,7 +480,7 @@ void TestChatWindow::historialLargo()
     QCOMPARE(transcripcion->toHtml(), texto(referencia, "txtChat")->toHtml());
 
     // Sending still goes at the end.
-    escribirYEnviar(chat, QStringLiteral("lo último"));
+    ::enviar(chat, QStringLiteral("lo último"));
     QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
     QCOMPARE(leerConversacionDe(chat.archivo()).size(), total + 1);
     chat.close();
@@ -550,7 +515,7 @@ void TestChatWindow::vuelveComoSeEnvio()
     QFETCH(QStringList, mostrado);
     {
         ChatWindow chat(&yo, &ana);
-        escribirYEnviar(chat, escrito);
+        ::enviar(chat, escrito);
     }
     const QList<MensajeGuardado> guardados = leerConversacionDe("chat_aa_dd_bb_cc.txt");
     QCOMPARE(guardados.size(), 1);
@@ -635,7 +600,7 @@ void TestChatWindow::marcadoHostil()
     chat.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chat));
 
-    escribirYEnviar(chat, mensaje);
+    ::enviar(chat, mensaje);
     chat.agregarMensaje(mensaje, false, QDateTime::currentDateTime());
     QApplication::processEvents();
     chat.grab();
@@ -657,7 +622,7 @@ void TestChatWindow::marcadoHostil()
 void TestChatWindow::formatosPermitidos()
 {
     ChatWindow chat(&yo, &ana);
-    escribirYEnviar(chat,
+    ::enviar(chat,
         QStringLiteral("<b>negrita</b> <i>cursiva</i> <u>subrayado</u> <s>tachado</s> "
                        "<strong><em>ambas</em></strong><br>fin"));
     QCOMPARE(lineas(chat),
@@ -692,18 +657,18 @@ void TestChatWindow::foco()
     chat.show();
     QVERIFY(QTest::qWaitForWindowActive(&chat));
     QTextEdit *campo = texto(chat, "txtMensaje");
-    auto *boton = chat.findChild<QPushButton *>(QStringLiteral("btnEnviar"));
+    auto *botonEnviar = boton(chat, "btnEnviar");
     QCOMPARE(QApplication::focusWidget(), campo);
 
     for (int vez = 0; vez < 2; ++vez) {
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hola %1").arg(vez));
         if (envio == u"click") {
-            QTest::mouseClick(boton, Qt::LeftButton);
+            QTest::mouseClick(botonEnviar, Qt::LeftButton);
         } else if (envio == u"ctrl+enter") {
             QTest::keyClick(campo, Qt::Key_Return, Qt::ControlModifier);
         } else {
-            boton->setFocus();
-            QTest::keyClick(boton, Qt::Key_Return);
+            botonEnviar->setFocus();
+            QTest::keyClick(botonEnviar, Qt::Key_Return);
         }
         QCOMPARE(QApplication::focusWidget(), campo);
         QVERIFY(campo->toPlainText().isEmpty());
@@ -719,10 +684,12 @@ void TestChatWindow::tabulador()
     chat.show();
     QVERIFY(QTest::qWaitForWindowActive(&chat));
     QTextEdit *campo = texto(chat, "txtMensaje");
-    auto *boton = chat.findChild<QPushButton *>(QStringLiteral("btnEnviar"));
+    auto *botonEnviar = boton(chat, "btnEnviar");
     QTest::keyClicks(campo, QStringLiteral("a"));
-    const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> pasos { { Qt::NoModifier, boton },
-        { Qt::NoModifier, campo }, { Qt::ShiftModifier, boton }, { Qt::ShiftModifier, campo } };
+    const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> pasos {
+        { Qt::NoModifier, botonEnviar }, { Qt::NoModifier, campo },
+        { Qt::ShiftModifier, botonEnviar }, { Qt::ShiftModifier, campo }
+    };
     for (const auto &[modificador, destino] : pasos) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modificador);
         QCOMPARE(QApplication::focusWidget(), destino);
@@ -778,7 +745,7 @@ void TestChatWindow::lineasDeDia()
     }
 
     // A message sent now goes under today's line, which comes when it was not there.
-    escribirYEnviar(chat, QStringLiteral("ahora"));
+    ::enviar(chat, QStringLiteral("ahora"));
     if (!encabezados.isEmpty() && encabezados.last() != u"Hoy")
         esperadas << QStringLiteral("Hoy");
     esperadas << QStringLiteral("[hh:mm] Tú: ahora");
@@ -794,7 +761,7 @@ void TestChatWindow::emojiEnColor()
     ChatWindow primero(&yo, &conEmoji);
     escribirArchivo(primero.archivo(), "OTRO|2024-03-05T10:00:00|🎉 fiesta\n");
     ChatWindow chat(&yo, &conEmoji);
-    escribirYEnviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
+    ::enviar(chat, QStringLiteral("vale 👍🏽 ❤️"));
     QTextEdit *campo = texto(chat, "txtMensaje");
     campo->insertPlainText(QStringLiteral("sí 🎈 y 🦊"));
     QStringList enColorEnElCampo;

@@ -115,7 +115,7 @@ void TestConversacion::nombreArchivo()
     QFETCH(QString, propio);
     QFETCH(QString, otro);
     QFETCH(QString, archivo);
-    QCOMPARE(nombreArchivoChat(propio, otro), archivo);
+    QCOMPARE(nombreArchivoPorNombres(propio, otro), archivo);
     QVERIFY(!archivo.contains(u'/') && !archivo.contains(u'\\') && !archivo.contains(QChar(u'\0')));
 }
 
@@ -140,10 +140,10 @@ void TestConversacion::nombreLargo()
     QFETCH(QString, propio);
     QFETCH(QString, otro);
     const QString entero = QStringLiteral("chat_%1_%2.txt").arg(propio, otro);
-    const QString archivo = nombreArchivoChat(propio, otro);
+    const QString archivo = nombreArchivoPorNombres(propio, otro);
     QVERIFY2(archivo.toUtf8().size() <= 255, qPrintable(archivo));
     QCOMPARE(QString::fromUtf8(archivo.toUtf8()), archivo); // no character split
-    QCOMPARE(nombreArchivoChat(otro, propio), archivo);
+    QCOMPARE(nombreArchivoPorNombres(otro, propio), archivo);
     if (entero.toUtf8().size() <= 255) {
         QCOMPARE(archivo, entero);
         return;
@@ -156,8 +156,8 @@ void TestConversacion::nombreLargo()
     QVERIFY(primera.startsWith(partes.captured(1)) && segunda.startsWith(partes.captured(2)));
     QVERIFY(!partes.captured(1).isEmpty() && !partes.captured(2).isEmpty());
     // Pairs that differ only past the cut still get files of their own.
-    QVERIFY(nombreArchivoChat(propio, otro + u'x') != archivo);
-    QVERIFY(nombreArchivoChat(propio + u'x', otro) != archivo);
+    QVERIFY(nombreArchivoPorNombres(propio, otro + u'x') != archivo);
+    QVERIFY(nombreArchivoPorNombres(propio + u'x', otro) != archivo);
 }
 
 void TestConversacion::claves_data()

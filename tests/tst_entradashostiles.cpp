@@ -43,7 +43,7 @@
 #endif
 
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
+const QByteArray cabecera = cabeceraPerfiles + "\r\n";
 const QString sinColumnas = QStringLiteral(" no tiene ninguna línea con las seis columnas "
                                            "(Nombre, Carrera, Edad, DioLike, Intereses, Imagen).");
 const QString prefijoFoto = QStringLiteral("No se pudo cargar la imagen:");
@@ -72,14 +72,6 @@ QStringList nombresDe(const QList<Usuario> &usuarios)
     return nombres;
 }
 
-QStringList textosDe(const QList<MensajeGuardado> &mensajes)
-{
-    QStringList textos;
-    for (const MensajeGuardado &mensaje : mensajes)
-        textos << mensaje.texto;
-    return textos;
-}
-
 QStringList mensajesDelPrograma(const CapturaLog &log)
 {
     QStringList lista;
@@ -88,16 +80,6 @@ QStringList mensajesDelPrograma(const CapturaLog &log)
             lista << mensaje;
     }
     return lista;
-}
-
-QLabel *etiqueta(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QLabel *>(QString::fromLatin1(nombre));
-}
-
-QTextEdit *transcripcion(const QWidget &chat)
-{
-    return chat.findChild<QTextEdit *>(QStringLiteral("txtChat"));
 }
 
 QString ultimoParrafo(const QWidget &chat)
@@ -111,12 +93,6 @@ QString ultimoParrafo(const QWidget &chat)
     return texto;
 }
 
-void enviar(const QWidget &chat, const QString &mensaje)
-{
-    chat.findChild<QTextEdit *>(QStringLiteral("txtMensaje"))->setPlainText(mensaje);
-    QTest::mouseClick(chat.findChild<QPushButton *>(QStringLiteral("btnEnviar")), Qt::LeftButton);
-}
-
 // The end of the transcript's last paragraph is in view (a long one may not fit whole).
 bool ultimoALaVista(const QWidget &chat)
 {
@@ -125,13 +101,6 @@ bool ultimoALaVista(const QWidget &chat)
     const QRectF caja = edicion->document()->documentLayout()->blockBoundingRect(ultimo);
     const int arriba = edicion->verticalScrollBar()->value();
     return caja.bottom() > arriba && caja.bottom() <= arriba + edicion->viewport()->height();
-}
-
-// One stored line as the send writes it, for the message `texto`.
-QRegularExpression lineaGuardada(const QString &texto)
-{
-    return QRegularExpression(QStringLiteral("^YO\\|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\|")
-        + QRegularExpression::escape(texto) + QStringLiteral("$"));
 }
 
 // What a label shows, as the user would select and copy it: rendered markup would leave
@@ -283,18 +252,14 @@ QString tablasAnidadas(int profundidad)
 }
 }
 
-class TestEntradasHostiles : public QObject
+class TestEntradasHostiles : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void archivoDePerfiles_data();
     void archivoDePerfiles();
-    void archivoDePerfilesQueNoAbre_data();
-    void archivoDePerfilesQueNoAbre();
     void foto_data();
     void foto();
     void fotoQueNoEsArchivo_data();
@@ -303,7 +268,6 @@ private slots:
     void archivoDeConversacion();
     void conversacionQueNoSeGuarda_data();
     void conversacionQueNoSeGuarda();
-    void dosVentanasPorTurnos();
     void nombreConNul();
     void conversacionQueNoEsUnArchivo_data();
     void conversacionQueNoEsUnArchivo();
@@ -321,26 +285,9 @@ private slots:
     void archivoDePerfilesGuardadoComo();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
 };
-
-void TestEntradasHostiles::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestEntradasHostiles::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QCOMPARE(ventanasVisibles(), QStringList());
-}
 
 void TestEntradasHostiles::archivoDePerfiles_data()
 {
@@ -351,7 +298,7 @@ void TestEntradasHostiles::archivoDePerfiles_data()
     // Whatever the reader makes of noise, the window takes exactly that, and tells when
     // nothing at all could be used.
     const QByteArray ruido = bytesAlAzar(256 * 1024, 7);
-    const LecturaPerfiles lectura = leerArchivoPerfiles(ruido);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(ruido);
     QStringList nombresRuido;
     for (const FilaPerfil &fila : lectura.filas)
         nombresRuido << fila.nombre;
@@ -409,70 +356,6 @@ void TestEntradasHostiles::archivoDePerfiles()
     ventana.close();
 }
 
-void TestEntradasHostiles::archivoDePerfilesQueNoAbre_data()
-{
-    QTest::addColumn<QString>("causa");
-    QTest::newRow("a directory where the file should be") << "directory";
-    QTest::newRow("no read permission") << "unreadable";
-#ifdef Q_OS_WIN
-    QTest::newRow("locked by the spreadsheet that edits it") << "locked";
-#endif
-}
-
-void TestEntradasHostiles::archivoDePerfilesQueNoAbre()
-{
-    QFETCH(QString, causa);
-    const QString ruta = m_dir->filePath("usuarios.csv");
-    const QByteArray contenido = cabecera + "Ana,Med,21,1,\"Cine\",\r\n";
-#ifdef Q_OS_WIN
-    std::optional<ArchivoBloqueado> bloqueo;
-#endif
-    if (causa == u"directory") {
-        QVERIFY(QDir().mkdir(ruta));
-    } else if (causa == u"locked") {
-#ifdef Q_OS_WIN
-        escribirArchivo(ruta, contenido);
-        bloqueo.emplace(ruta);
-        QVERIFY(bloqueo->isValid());
-#endif
-    } else {
-#ifdef Q_OS_WIN
-        QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
-#endif
-        escribirArchivo(ruta, contenido);
-        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
-        // Root, for one, reads the file whatever its permissions say.
-        QFile prueba(ruta);
-        if (prueba.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files without read permission (root does), so the case "
-                  "cannot be made here");
-    }
-
-    RespondedorModales modales;
-    MainWindow ventana(ruta);
-    QCOMPARE(modales.titulos(), QStringList { "Error" });
-    QCOMPARE(modales.textos(), QStringList { "No se pudo abrir el archivo: " + ruta });
-    QVERIFY(ventana.listaUsuarios().isEmpty());
-    QCOMPARE(
-        etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
-
-    // What stands there is left as it was.
-    const QFileInfo info(ruta);
-    if (causa == u"directory") {
-        QVERIFY(info.isDir());
-        QVERIFY(QDir(ruta).isEmpty());
-    } else if (causa == u"locked") {
-#ifdef Q_OS_WIN
-        bloqueo.reset();
-        QCOMPARE(leerArchivo(ruta), contenido);
-#endif
-    } else {
-        QVERIFY(!(info.permissions() & QFileDevice::ReadOwner));
-        QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(leerArchivo(ruta), contenido);
-    }
-}
-
 void TestEntradasHostiles::foto_data()
 {
     QTest::addColumn<QString>("causa");
@@ -516,8 +399,7 @@ void TestEntradasHostiles::foto()
 
     // The next profile's photo is unharmed.
     QVERIFY(!ventana.listaUsuarios().at(1).foto().isNull());
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
     QTRY_VERIFY(!imagen->pixmap().isNull());
 
     if (causa == u"directory")
@@ -570,8 +452,7 @@ void TestEntradasHostiles::fotoQueNoEsArchivo()
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Ana"));
     QCOMPARE(mensajesDelPrograma(log), QStringList { prefijoFoto + " \"" + foto + '"' });
     QVERIFY(modales.cajas.isEmpty());
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
     QVERIFY(!imagen->pixmap().isNull());
     QCOMPARE(mensajesDelPrograma(log).size(), 1);
     ventana.close();
@@ -611,7 +492,7 @@ void TestEntradasHostiles::archivoDeConversacion()
 {
     QFETCH(QByteArray, contenido);
     QFETCH(QStringList, textos);
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     escribirArchivo(archivo, contenido);
 
     // Every message is there to be shown.
@@ -728,6 +609,8 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
     QCOMPARE(ultimoParrafo(chat).section(' ', 1), QStringLiteral("Tú: no se pierde de vista"));
+    // The message stays in view, alone: the transcript holds no other line.
+    QVERIFY(!transcripcion(chat)->toPlainText().contains(u'\n'));
 
     // Nothing was written anywhere, and once the cause is gone the next message is stored
     // alone, on a whole line.
@@ -755,32 +638,6 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
                  .hasMatch()
             && contenido.endsWith(finDeLinea) && contenido.count('\n') == 1,
         contenido.constData());
-}
-
-void TestEntradasHostiles::dosVentanasPorTurnos()
-{
-    ChatWindow una(&yo, &ana);
-    ChatWindow otra(&ana, &yo);
-    QCOMPARE(otra.archivo(), una.archivo());
-    QStringList enviados;
-    for (int i = 0; i < 200; ++i) {
-        // Some messages run over several lines, as the field allows.
-        const QString texto = i % 10 == 9 ? QStringLiteral("mensaje %1\nsigue").arg(i)
-                                          : QStringLiteral("mensaje %1").arg(i);
-        enviar(i % 2 ? otra : una, texto);
-        enviados << texto;
-    }
-
-    // One line per message, its line breaks stored as U+2028.
-    const QStringList lineas
-        = QString::fromUtf8(leerArchivo(una.archivo())).split(QString::fromLatin1(finDeLinea));
-    QCOMPARE(lineas.size(), enviados.size() + 1);
-    QVERIFY(lineas.last().isEmpty());
-    for (qsizetype i = 0; i < enviados.size(); ++i) {
-        const QString guardado = QString(enviados[i]).replace(u'\n', QChar::LineSeparator);
-        QVERIFY2(lineaGuardada(guardado).match(lineas[i]).hasMatch(), qPrintable(lineas[i]));
-    }
-    QCOMPARE(textosDe(leerConversacion(leerArchivo(una.archivo()))), enviados);
 }
 
 // A NUL read from the profile file stays in the name, but not in the conversation file's.
@@ -814,7 +671,7 @@ void TestEntradasHostiles::conversacionQueNoEsUnArchivo()
     QSKIP("links, FIFOs and device files in the working folder are Unix ones");
 #else
     QFETCH(QString, causa);
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     QTemporaryDir casa;
     QVERIFY(casa.isValid());
     const QByteArray bashrc = "export PATH\n";
@@ -864,7 +721,7 @@ void TestEntradasHostiles::escrituraQueFallaAMitad()
 #ifndef Q_OS_UNIX
     QSKIP("the file size limit that stands for a full disk is a Unix one");
 #else
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     const QByteArray antes = "OTRO|2024-03-05T09:07:41|hola\nYO|2024-03-05T09:08:00|a medio";
     escribirArchivo(archivo, antes);
     const QString largo = QString(725, u'x');
@@ -967,7 +824,7 @@ void TestEntradasHostiles::nombresLargos()
 // none torn, no blank line, each program's messages in the order it sent them.
 void TestEntradasHostiles::dosProgramasALaVez()
 {
-    const QString archivo = nombreArchivoChat(yo.nombre(), ana.nombre());
+    const QString archivo = nombreArchivoPorNombres(yo.nombre(), ana.nombre());
     // A torn line first: each program looks at the last byte before it appends.
     escribirArchivo(archivo, "OTRO|2024-03-05T09:00:00|a medio");
     constexpr int porPrograma = 3000;
@@ -1163,7 +1020,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QList<qsizetype> botones;
     modales.alVerCaja = [&](const CajaVista &) {
         auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        enLaCaja << textoALaVista(caja->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")));
+        enLaCaja << textoALaVista(etiqueta(*caja, "qt_msgbox_label"));
         botones << caja->buttons().size();
     };
     QStringList enLaLista;
@@ -1183,8 +1040,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QCOMPARE(otro.carrera(), texto);
 
     // The card.
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
     QCOMPARE(ventana.indiceMostrado(), 1);
     QCOMPARE(textoALaVista(etiqueta(ventana, "labelNombre")), "Nombre: " + texto);
     QCOMPARE(textoALaVista(etiqueta(ventana, "labelCarrera")), "Carrera: " + texto);
@@ -1192,8 +1048,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
         textoALaVista(etiqueta(ventana, "labelIntereses")), "Intereses: " + otro.textoIntereses());
 
     // The match box, then the end of the profiles.
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    clic(ventana, "botonLike");
     const QString anuncio = "¡Tienes un match con " + texto + '!';
     QCOMPARE(modales.titulos(), (QStringList { "¡Match!", "Fin" }));
     QCOMPARE(modales.textos().first(), anuncio);
@@ -1202,8 +1057,7 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QCOMPARE(botones.first(), 1);
 
     // The matches list.
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches")), Qt::LeftButton);
+    clic(ventana, "btnVerMatches");
     QCOMPARE(enLaLista, QStringList { texto });
 
     if (vigiaArchivo)
@@ -1221,10 +1075,11 @@ void TestEntradasHostiles::archivoDePerfilesGuardadoComo_data()
     QTest::addColumn<QByteArray>("contenido");
     QTest::addColumn<bool>("avisaSinColumnas");
 
-    const QString perfiles = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"
-                                            "Yo,Inf,22,0,x,:/imagenes/usuario1.jpg\r\n"
-                                            "José Núñez,Medicina,21,1,\"Cine;Yoga\","
-                                            ":/imagenes/usuario2.jpg\r\n");
+    const QString perfiles = QString::fromLatin1(cabeceraPerfiles)
+        + QStringLiteral("\r\n"
+                         "Yo,Inf,22,0,x,:/imagenes/usuario1.jpg\r\n"
+                         "José Núñez,Medicina,21,1,\"Cine;Yoga\","
+                         ":/imagenes/usuario2.jpg\r\n");
     const QString cortas = QStringLiteral("Nombre,Carrera\r\nYo,Inf\r\nJosé Núñez,Medicina\r\n");
     auto soloCr
         = [](QString texto) { return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\r")); };
@@ -1268,10 +1123,8 @@ void TestEntradasHostiles::archivoDePerfilesGuardadoComo()
     QVERIFY(!ventana.listaUsuarios().at(1).foto().isNull());
     QCOMPARE(mensajesDelPrograma(log), QStringList {});
 
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonDislike")), Qt::LeftButton);
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QStringLiteral("botonLike")), Qt::LeftButton);
+    clic(ventana, "botonDislike");
+    clic(ventana, "botonLike");
     QCOMPARE(modales.textos().value(0), QStringLiteral("¡Tienes un match con José Núñez!"));
     QCOMPARE(ventana.listaMatches().size(), 1);
     QCOMPARE(leerArchivo(ruta), contenido);

@@ -52,14 +52,12 @@ qint64 claveDe(const QWidget &ventana)
 }
 }
 
-class TestEscritorio : public QObject
+class TestEscritorio : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void iconoATodosLosLados_data();
     void iconoATodosLosLados();
@@ -69,25 +67,12 @@ private slots:
     void todasLasVentanasLlevanElIcono();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
 };
 
 void TestEscritorio::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     presentarseAlEscritorio();
-}
-
-void TestEscritorio::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestEscritorio::cleanup()
-{
-    m_dir.reset();
-    QVERIFY2(ventanasVisibles().isEmpty(), qPrintable(ventanasVisibles().join(u' ')));
 }
 
 void TestEscritorio::iconoATodosLosLados_data()
@@ -178,8 +163,8 @@ void TestEscritorio::todasLasVentanasLlevanElIcono()
     QTRY_COMPARE(modales.titulos(), QStringList { "¡Match!" });
     QCOMPARE(deLaCaja, programa);
 
-    const Usuario yo(QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString());
-    const Usuario ana(QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString());
+    const Usuario yo = usuarioPropioDePrueba();
+    const Usuario ana = usuarioMatchDePrueba();
     ChatWindow chat(&yo, &ana);
     chat.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chat));

@@ -50,9 +50,9 @@ void TestFotos::limite_data()
     QTest::addColumn<QSize>("caja");
     QTest::addColumn<qreal>("proporcion");
     QTest::addColumn<QSize>("limite");
-    QTest::newRow("card box, ordinary screen") << QSize(250, 250) << 1.0 << QSize(500, 500);
-    QTest::newRow("card box, 1.5") << QSize(250, 250) << 1.5 << QSize(750, 750);
-    QTest::newRow("card box, 2") << QSize(250, 250) << 2.0 << QSize(1000, 1000);
+    QTest::newRow("card box, ordinary screen") << cajaFoto << 1.0 << QSize(500, 500);
+    QTest::newRow("card box, 1.5") << cajaFoto << 1.5 << QSize(750, 750);
+    QTest::newRow("card box, 2") << cajaFoto << 2.0 << QSize(1000, 1000);
     QTest::newRow("small box keeps the floor") << QSize(100, 50) << 2.0 << QSize(500, 500);
     QTest::newRow("wide box") << QSize(400, 100) << 1.0 << QSize(800, 500);
 }

@@ -14,7 +14,7 @@
 #include <QtTest>
 
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\n";
+const QByteArray cabecera = cabeceraPerfiles + "\n";
 
 // The own user; Ana and Luz have liked the own user, Eva not; a second Ana last, who has.
 QByteArray perfiles(const QByteArray &dioLikeEva = "0", const QByteArray &dioLikeLuz = "1")
@@ -22,12 +22,6 @@ QByteArray perfiles(const QByteArray &dioLikeEva = "0", const QByteArray &dioLik
     return cabecera + "Yo Mismo,Informática,22,0,x,\n" + "Ana Ruiz,Medicina,21,1,x,\n"
         + "Eva Sol,Derecho,20," + dioLikeEva + ",x,\n" + "Luz Mar,Biología,24," + dioLikeLuz
         + ",x,\n" + "Ana Ruiz,Arquitectura,23,1,x,\n";
-}
-
-void clic(const QWidget &ventana, const char *nombre)
-{
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
 }
 
 // One letter per step from the card on show: L(ike) or D(islike).
@@ -47,12 +41,7 @@ QList<int> matchesDe(const MainWindow &ventana)
 
 QString contador(const MainWindow &ventana)
 {
-    return ventana.findChild<QPushButton *>(QStringLiteral("btnVerMatches"))->text();
-}
-
-QAction *accion(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QAction *>(QString::fromLatin1(nombre));
+    return boton(ventana, "btnVerMatches")->text();
 }
 
 // The window as the user starts it: shown, with what it has to say at start said.
@@ -69,13 +58,12 @@ std::optional<QList<DecisionesDeUsuario>> archivoDecisiones()
 }
 }
 
-class TestGuardado : public QObject
+class TestGuardado : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void lejosDeLaCarpetaDelUsuario();
     void seRecuperaAlVolver_data();
@@ -94,24 +82,12 @@ private slots:
 
 private:
     QString rutaPerfiles() const { return m_dir->filePath("usuarios.csv"); }
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
 };
 
 void TestGuardado::init()
 {
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
+    PruebaAislada::init();
     escribirArchivo(rutaPerfiles(), perfiles());
-}
-
-void TestGuardado::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
 }
 
 void TestGuardado::lejosDeLaCarpetaDelUsuario()
@@ -464,7 +440,7 @@ void TestGuardado::deshacer()
         }
         QCOMPARE(modales.cajas.size(), cajas); // no box on the way back
         QCOMPARE(ventana.indiceMostrado(), indice);
-        QCOMPARE(ventana.findChild<QLabel *>(QStringLiteral("labelNombre"))->text(),
+        QCOMPARE(etiqueta(ventana, "labelNombre")->text(),
             "Nombre: " + ventana.listaUsuarios().at(indice).nombre());
         QCOMPARE(ventana.listaLikes(), likes);
         QCOMPARE(matchesDe(ventana), matches);

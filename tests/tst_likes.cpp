@@ -9,18 +9,6 @@
 #include <QtTest>
 
 namespace {
-QString textoDe(const QWidget &ventana, const char *nombre)
-{
-    if (auto *boton = ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)))
-        return boton->text();
-    return ventana.findChild<QLabel *>(QString::fromLatin1(nombre))->text();
-}
-
-void clic(const QWidget &ventana, const char *nombre)
-{
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
-}
 
 QList<int> segundos(const QList<Match> &matches)
 {
@@ -34,13 +22,11 @@ QList<int> segundos(const QList<Match> &matches)
 }
 }
 
-class TestLikes : public QObject
+class TestLikes : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void perfilPropioNoRegistra_data();
     void perfilPropioNoRegistra();
@@ -50,19 +36,7 @@ private slots:
     void cicloDeMuestra();
 
 private:
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestLikes::init()
-{
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestLikes::cleanup()
-{
-    m_casa.reset();
-}
 
 void TestLikes::perfilPropioNoRegistra_data()
 {

@@ -20,18 +20,10 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
-const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
-
-QLabel *etiqueta(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QLabel *>(QString::fromLatin1(nombre));
-}
-
-QPushButton *boton(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QPushButton *>(QString::fromLatin1(nombre));
-}
+const QByteArray cabecera = cabeceraPerfiles + "\r\n";
 
 QColor colorDe(int i)
 {
@@ -104,13 +96,11 @@ private:
 };
 }
 
-class TestMainWindow : public QObject
+class TestMainWindow : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void formulario_data();
     void formulario();
@@ -137,24 +127,7 @@ private slots:
 
 private:
     QString archivoPerfiles(const QByteArray &filas);
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestMainWindow::init()
-{
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestMainWindow::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 QString TestMainWindow::archivoPerfiles(const QByteArray &filas)
 {
@@ -300,7 +273,7 @@ void TestMainWindow::formularioTamanosYOrden()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     QVERIFY(ui.botonDislike->geometry().right() < ui.botonLike->geometry().left());
-    QCOMPARE(ui.labelImagen->size(), QSize(250, 250));
+    QCOMPARE(ui.labelImagen->size(), cajaFoto);
 
     // A taller window gives its extra height to the gap, not to the card.
     const QRect tarjeta = ui.groupBoxPerfil->geometry();
@@ -308,7 +281,7 @@ void TestMainWindow::formularioTamanosYOrden()
     ventana.resize(500, 900);
     QTRY_COMPARE(ui.botonLike->mapTo(&ventana, QPoint()).y(), botonesArriba + 250);
     QCOMPARE(ui.groupBoxPerfil->geometry(), tarjeta);
-    QCOMPARE(ui.labelImagen->size(), QSize(250, 250));
+    QCOMPARE(ui.labelImagen->size(), cajaFoto);
 }
 
 void TestMainWindow::formularioConservaNombre()
@@ -375,17 +348,45 @@ void TestMainWindow::cargaLaMuestraJuntoAlEjecutable()
 
 void TestMainWindow::archivoQueNoAbre_data()
 {
-    QTest::addColumn<bool>("esDirectorio");
-    QTest::newRow("missing file") << false;
-    QTest::newRow("a directory") << true;
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("a directory where the file should be") << "directory";
+    QTest::newRow("no read permission") << "unreadable";
+#ifdef Q_OS_WIN
+    QTest::newRow("locked by the spreadsheet that edits it") << "locked";
+#endif
 }
 
+// One box says the file did not open, before any window shows; the window has no profiles,
+// and what stands at the path is left as it was.
 void TestMainWindow::archivoQueNoAbre()
 {
-    QFETCH(bool, esDirectorio);
+    QFETCH(QString, causa);
     const QString ruta = m_dir->filePath("usuarios.csv");
-    if (esDirectorio)
-        QVERIFY(QDir().mkpath(ruta));
+    const QByteArray contenido = cabecera + "Ana,Med,21,1,\"Cine\",\r\n";
+#ifdef Q_OS_WIN
+    std::optional<ArchivoBloqueado> bloqueo;
+#endif
+    if (causa == u"directory") {
+        QVERIFY(QDir().mkdir(ruta));
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        escribirArchivo(ruta, contenido);
+        bloqueo.emplace(ruta);
+        QVERIFY(bloqueo->isValid());
+#endif
+    } else if (causa == u"unreadable") {
+#ifdef Q_OS_WIN
+        QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
+#endif
+        escribirArchivo(ruta, contenido);
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
+        // Root, for one, reads the file whatever its permissions say.
+        QFile prueba(ruta);
+        if (prueba.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root does), so the case "
+                  "cannot be made here");
+    }
 
     RespondedorModales modales;
     MainWindow ventana(ruta);
@@ -398,6 +399,23 @@ void TestMainWindow::archivoQueNoAbre()
     QVERIFY(ventana.listaUsuarios().isEmpty());
     QCOMPARE(
         etiqueta(ventana, "labelImagen")->text(), QStringLiteral("No hay perfiles disponibles"));
+
+    const QFileInfo info(ruta);
+    if (causa == u"missing") {
+        QVERIFY(!info.exists());
+    } else if (causa == u"directory") {
+        QVERIFY(info.isDir());
+        QVERIFY(QDir(ruta).isEmpty());
+    } else if (causa == u"locked") {
+#ifdef Q_OS_WIN
+        bloqueo.reset();
+        QCOMPARE(leerArchivo(ruta), contenido);
+#endif
+    } else {
+        QVERIFY(!(info.permissions() & QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(leerArchivo(ruta), contenido);
+    }
 }
 
 void TestMainWindow::sinPerfiles_data()
@@ -447,8 +465,8 @@ void TestMainWindow::sinPerfiles()
     QVERIFY(!boton(ventana, "botonDislike")->isEnabled());
 
     // Whatever still reaches the window leaves it calm.
-    QMetaObject::invokeMethod(&ventana, "manejarLike");
-    QMetaObject::invokeMethod(&ventana, "manejarDislike");
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "manejarLike"));
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "manejarDislike"));
     ventana.resize(600, 800);
     QTest::qWait(50);
     QCOMPARE(ventana.indiceMostrado(), 0);
@@ -572,7 +590,7 @@ void TestMainWindow::redimensionarRellena()
         "Nombre: " + ventana.listaUsuarios().at(2).nombre());
     QCOMPARE(ventana.indiceMostrado(), 2);
     QVERIFY(imagen->pixmap().cacheKey() != antes);
-    QCOMPARE(imagen->size(), QSize(250, 250));
+    QCOMPARE(imagen->size(), cajaFoto);
     QVERIFY(modales.cajas.isEmpty());
 }
 
@@ -595,7 +613,7 @@ void TestMainWindow::fotoDeCamara()
         qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
     QCOMPARE(guardada, QSize(4000, 3000).scaled(QSize(512, 512), Qt::KeepAspectRatio));
     QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
-        QSize(4000, 3000).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+        QSize(4000, 3000).scaled(cajaFoto, Qt::KeepAspectRatio));
 }
 
 // The records keep the file's order, each failed photo is told once, the first time it is
@@ -742,10 +760,10 @@ void TestMainWindow::cacheDeMiniaturas()
     };
     const QImage primera = tarjeta();
     QVERIFY(!primera.isNull());
-    QCOMPARE(primera.size(), QSize(1200, 900).scaled(QSize(250, 250), Qt::KeepAspectRatio));
+    QCOMPARE(primera.size(), QSize(1200, 900).scaled(cajaFoto, Qt::KeepAspectRatio));
     // As the card showed it before the cache: decoded within the bound, then fitted.
     const QImage antes = QPixmap::fromImage(decodificarFoto(rutaFoto, QSize(500, 500)))
-                             .scaled(QSize(250, 250), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .scaled(cajaFoto, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                              .toImage();
     QVERIFY(casiIguales(primera, antes));
 

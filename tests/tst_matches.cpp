@@ -13,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-void clic(const QWidget &ventana, const char *nombre)
-{
-    QTest::mouseClick(
-        ventana.findChild<QPushButton *>(QString::fromLatin1(nombre)), Qt::LeftButton);
-}
 
 void clicEnEntrada(QListWidget *lista, int fila)
 {
@@ -41,13 +36,11 @@ struct ListaVista
 };
 }
 
-class TestMatches : public QObject
+class TestMatches : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void sinMatches();
     void entradasEnOrdenDeMatch();
@@ -66,25 +59,7 @@ private:
     std::unique_ptr<MainWindow> ventanaConMatches();
     void abrirLista(MainWindow &ventana, RespondedorModales &modales,
         const std::function<void(QDialog *, QListWidget *)> &accion);
-
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestMatches::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestMatches::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 std::unique_ptr<MainWindow> TestMatches::ventanaConMatches()
 {
@@ -195,7 +170,7 @@ void TestMatches::clicAbreElChat()
     QVERIFY(chat->isVisible());
     QVERIFY(!chat->isModal());
     QVERIFY(chat->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(chat->findChild<QLabel *>("labelCarrera")->text(), carrera);
+    QCOMPARE(etiqueta(*chat, "labelCarrera")->text(), carrera);
     QVERIFY(ventana->findChildren<QDialog *>().size() == 1); // the list is gone
 
     // The main window goes on working beside the chat.

@@ -287,8 +287,8 @@ void TestMiniaturas::escritaSigueLaNorma()
     // card's box it is the photo as it was shown before.
     QCOMPARE(cargada.foto.size(), QSize(512, 384));
     QCOMPARE(cargada.foto, cargada.miniaturaNueva);
-    QCOMPARE(cargada.foto.size().scaled(250, 250, Qt::KeepAspectRatio),
-        decodificarFoto(foto, cajaNormal).size().scaled(250, 250, Qt::KeepAspectRatio));
+    QCOMPARE(cargada.foto.size().scaled(cajaFoto, Qt::KeepAspectRatio),
+        decodificarFoto(foto, cajaNormal).size().scaled(cajaFoto, Qt::KeepAspectRatio));
     QVERIFY(!cargada.desdeMiniatura);
     QVERIFY(guardarMiniatura(cargada));
 

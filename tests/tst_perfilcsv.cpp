@@ -73,7 +73,7 @@ void TestPerfilCsv::leerPerfiles_data()
     QTest::addColumn<QStringList>("intereses");
     QTest::addColumn<QString>("imagen");
 
-    const QByteArray cabecera = "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n";
+    const QByteArray cabecera = cabeceraPerfiles + "\r\n";
     auto fila = [&](const char *nombre, const QByteArray &datos) -> QTestData & {
         return QTest::newRow(nombre) << (cabecera + datos);
     };
@@ -207,19 +207,18 @@ void TestPerfilCsv::leerPerfiles_data()
         << 1 << "Ana"
         << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
     QTest::newRow("LF line ends") << QByteArray(
-        "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\nAna,Med,21,1,x,a.jpg\n"
-        "Eva,Der,22,0,y,b.jpg\n") << 2
-                                  << "Ana"
+        cabeceraPerfiles + "\nAna,Med,21,1,x,a.jpg\n" + "Eva,Der,22,0,y,b.jpg\n")
+                                  << 2 << "Ana"
                                   << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
     fila("CR inside a line stays in its field", "Ana,M\red,21,1,x,a.jpg\r")
         << 1 << "Ana"
         << "M\red" << 21 << true << QStringList { "x" } << "a.jpg";
 
     // CR alone as the line end, as some spreadsheets on macOS save CSV.
-    QTest::newRow("CR-only line ends") << QByteArray(
-        "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\rAna,Med,21,1,x,a.jpg\r"
-        "Eva,Der,22,0,y,b.jpg\r") << 2 << "Ana"
-                                       << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("CR-only line ends")
+        << QByteArray(cabeceraPerfiles + "\rAna,Med,21,1,x,a.jpg\r" + "Eva,Der,22,0,y,b.jpg\r") << 2
+        << "Ana"
+        << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
     QTest::newRow("CR-only line ends, none after the last row")
         << QByteArray("h\rAna,Med,21,1,x,a.jpg") << 1 << "Ana"
         << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
@@ -236,9 +235,10 @@ void TestPerfilCsv::leerPerfiles_data()
         << 1 << "José"
         << "Med" << 21 << true << QStringList { "x", "y" } << "a.jpg";
 
-    const QString unicode = QStringLiteral("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"
-                                           "José Núñez,Ingeniería,21,1,\"¿Cine?;5 €;🎸\",ñ.jpg\r\n"
-                                           "Eva,Der,22,0,y,b.jpg\r\n");
+    const QString unicode = QString::fromLatin1(cabeceraPerfiles)
+        + QStringLiteral("\r\n"
+                         "José Núñez,Ingeniería,21,1,\"¿Cine?;5 €;🎸\",ñ.jpg\r\n"
+                         "Eva,Der,22,0,y,b.jpg\r\n");
     for (const auto &[nombre, orden] : { std::pair { "UTF-16 LE", QStringConverter::Utf16LE },
              std::pair { "UTF-16 BE", QStringConverter::Utf16BE } }) {
         QTest::newRow(nombre) << utf16ConMarca(unicode, orden) << 2 << "José Núñez"
@@ -278,7 +278,7 @@ void TestPerfilCsv::archivoDeMuestra()
     QVERIFY(muestra.endsWith("\r\n"));
     QVERIFY(!muestra.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(muestra.count("\r\n"), 11);
-    QVERIFY(muestra.startsWith("Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n"));
+    QVERIFY(muestra.startsWith(cabeceraPerfiles + "\r\n"));
 
     const QList<FilaPerfil> filas = ::leerPerfiles(muestra);
     QCOMPARE(filas.size(), 10);
@@ -337,7 +337,7 @@ void TestPerfilCsv::lineasDeDatos_data()
 void TestPerfilCsv::lineasDeDatos()
 {
     QFETCH(QByteArray, contenido);
-    const LecturaPerfiles lectura = leerArchivoPerfiles(contenido);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(contenido);
     QTEST(int(lectura.filas.size()), "filas");
     QTEST(lectura.lineasDeDatos, "lineas");
 }

@@ -129,13 +129,11 @@ QPushButton *botonCancelar(QWidget *dialogo)
 }
 }
 
-class TestProgreso : public QObject
+class TestProgreso : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void cargaLentaMuestraElProgreso();
     void cancelarSigueSinLasFotos();
@@ -144,19 +142,7 @@ private slots:
     void archivoQueFaltaAvisaSinEspera();
 
 private:
-    std::unique_ptr<CasaTemporal> m_casa;
 };
-
-void TestProgreso::init()
-{
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestProgreso::cleanup()
-{
-    m_casa.reset();
-}
 
 // The first card's photo takes seconds, as one on a slow network share would; the next
 // cards' photos come in one after another meanwhile.
@@ -200,9 +186,8 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
     QCOMPARE(ventana.listaUsuarios().size(), 5);
-    QCOMPARE(
-        ventana.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
-    QVERIFY(!ventana.findChild<QLabel *>("labelImagen")->pixmap().isNull());
+    QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
+    QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
 }
 
 // "Cancelar" opens the window at once without the photo still missing, which comes to
@@ -229,7 +214,7 @@ void TestProgreso::cancelarSigueSinLasFotos()
     QCOMPARE(dialogo, QStringLiteral("QProgressDialog"));
     QVERIFY2(duracion < 2500, qPrintable(QString::number(duracion)));
 
-    QLabel *imagen = ventana.findChild<QLabel *>("labelImagen");
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
     QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
     QVERIFY(imagen->pixmap().isNull());
     ventana.show();
@@ -255,11 +240,10 @@ void TestProgreso::fotoQueNoLlegaNoDetieneElArranque()
     const qint64 duracion = reloj.elapsed();
     QVERIFY2(duracion < 5500, qPrintable(QString::number(duracion)));
 
-    QLabel *imagen = ventana.findChild<QLabel *>("labelImagen");
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
     QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
-    QCOMPARE(
-        ventana.findChild<QLabel *>("labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
-    QVERIFY(ventana.findChild<QPushButton *>("botonLike")->isEnabled());
+    QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
+    QVERIFY(boton(ventana, "botonLike")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!imagen->pixmap().isNull(), 10000);
 }
 
@@ -275,7 +259,7 @@ void TestProgreso::laMuestraNoLoMuestra()
     // Neither the dialog nor a thread pool was even made, not even once round the cards:
     // the sample's photos are compiled in and decoded on the spot.
     for (int i = 0; i < ventana.listaUsuarios().size(); ++i)
-        QTest::mouseClick(ventana.findChild<QPushButton *>("botonDislike"), Qt::LeftButton);
+        clic(ventana, "botonDislike");
     QCOMPARE(modales.titulos(), QStringList { "Fin" });
     QVERIFY(ventana.findChildren<QProgressDialog *>().isEmpty());
     QVERIFY(!ventana.listaUsuarios().first().almacenFotos()->usaHilos());

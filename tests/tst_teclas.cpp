@@ -11,27 +11,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
-namespace {
-QString textoBoton(const QWidget &ventana, const char *nombre)
-{
-    return ventana.findChild<QPushButton *>(QString::fromLatin1(nombre))->text();
-}
-
-bool mostrarActiva(QWidget &ventana)
-{
-    ventana.show();
-    ventana.activateWindow();
-    return QTest::qWaitForWindowActive(&ventana);
-}
-}
-
-class TestTeclas : public QObject
+class TestTeclas : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void derechaHaceMatch();
     void izquierdaRetiraElLike();
@@ -43,25 +27,9 @@ private slots:
     void escapeCierraYBorra();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    std::unique_ptr<CasaTemporal> m_casa;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
 };
-
-void TestTeclas::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-    m_casa = std::make_unique<CasaTemporal>();
-    QVERIFY(m_casa->isValid());
-}
-
-void TestTeclas::cleanup()
-{
-    m_dir.reset();
-    m_casa.reset();
-}
 
 void TestTeclas::derechaHaceMatch()
 {
@@ -75,7 +43,7 @@ void TestTeclas::derechaHaceMatch()
     QCOMPARE(modales.titulos(), QStringList { "¡Match!" });
     QCOMPARE(modales.textos(),
         QStringList { "¡Tienes un match con " + ventana.listaUsuarios().at(2).nombre() + "!" });
-    QCOMPARE(textoBoton(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (1)"));
+    QCOMPARE(textoDe(ventana, "btnVerMatches"), QStringLiteral("Ver Matches (1)"));
     QCOMPARE(ventana.listaLikes(), (QList<int> { 1, 2 }));
     QCOMPARE(ventana.indiceMostrado(), 3);
 }
@@ -101,7 +69,7 @@ void TestTeclas::izquierdaRetiraElLike()
 
 void TestTeclas::sinPerfilesNoHacenNada()
 {
-    escribirArchivo("usuarios.csv", "Nombre,Carrera,Edad,DioLike,Intereses,Imagen\r\n");
+    escribirArchivo("usuarios.csv", cabeceraPerfiles + "\r\n");
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral("usuarios.csv"));
     QVERIFY(mostrarActiva(ventana));
@@ -147,7 +115,7 @@ void TestTeclas::ctrlEnterEnvia()
     QFETCH(int, modificadores);
     ChatWindow chat(&yo, &ana);
     QVERIFY(mostrarActiva(chat));
-    auto *campo = chat.findChild<QTextEdit *>("txtMensaje");
+    auto *campo = texto(chat, "txtMensaje");
     campo->setFocus();
     QTest::keyClicks(campo, QStringLiteral("hola"));
     QTest::keyClick(campo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
@@ -156,21 +124,21 @@ void TestTeclas::ctrlEnterEnvia()
     const QList<MensajeGuardado> guardados = leerConversacion(leerArchivo(chat.archivo()));
     QCOMPARE(guardados.size(), 1);
     QCOMPARE(guardados.first().texto, QStringLiteral("hola"));
-    QVERIFY(chat.findChild<QTextEdit *>("txtChat")->toPlainText().endsWith("] Tú: hola"));
+    QVERIFY(transcripcion(chat)->toPlainText().endsWith("] Tú: hola"));
 }
 
 void TestTeclas::enterSoloAnadeUnaLinea()
 {
     ChatWindow chat(&yo, &ana);
     QVERIFY(mostrarActiva(chat));
-    auto *campo = chat.findChild<QTextEdit *>("txtMensaje");
+    auto *campo = texto(chat, "txtMensaje");
     campo->setFocus();
     QTest::keyClicks(campo, QStringLiteral("uno"));
     QTest::keyClick(campo, Qt::Key_Return);
     QTest::keyClick(campo, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClicks(campo, QStringLiteral("dos"));
     QCOMPARE(campo->toPlainText(), QStringLiteral("uno\n\ndos"));
-    QVERIFY(chat.findChild<QTextEdit *>("txtChat")->toPlainText().isEmpty());
+    QVERIFY(transcripcion(chat)->toPlainText().isEmpty());
     QVERIFY(!QFile::exists(chat.archivo()));
     QVERIFY(chat.isVisible());
 }
@@ -181,8 +149,8 @@ void TestTeclas::escapeCierraYBorra()
     QPointer<ChatWindow> chat = new ChatWindow(&yo, &ana, &principal);
     chat->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(mostrarActiva(*chat));
-    chat->findChild<QTextEdit *>("txtMensaje")->setFocus();
-    QTest::keyClick(chat->findChild<QTextEdit *>("txtMensaje"), Qt::Key_Escape);
+    texto(*chat, "txtMensaje")->setFocus();
+    QTest::keyClick(texto(*chat, "txtMensaje"), Qt::Key_Escape);
     QTRY_VERIFY(chat.isNull());
 }
 

@@ -11,13 +11,22 @@
 
 Q_DECLARE_METATYPE(std::optional<QRect>)
 
-class TestVentanasChat : public QObject
+namespace {
+// A main window of the program's size in the screen's top left corner, shown.
+bool mostrarEnLaEsquina(QMainWindow &principal)
+{
+    principal.resize(410, 560);
+    principal.move(0, 0);
+    principal.show();
+    return QTest::qWaitForWindowExposed(&principal);
+}
+}
+
+class TestVentanasChat : public PruebaAislada
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void lugar_data();
     void lugar();
@@ -27,23 +36,10 @@ private slots:
     void borrador();
 
 private:
-    std::unique_ptr<DirectorioDeTrabajo> m_dir;
-    Usuario yo { QStringLiteral("Bb Cc"), QStringLiteral("Informática"), 22, false, QString() };
-    Usuario ana { QStringLiteral("Aa Dd"), QStringLiteral("Medicina"), 21, true, QString() };
+    Usuario yo = usuarioPropioDePrueba();
+    Usuario ana = usuarioMatchDePrueba();
     Usuario eva { QStringLiteral("Eva Sol"), QStringLiteral("Derecho"), 20, true, QString() };
 };
-
-void TestVentanasChat::init()
-{
-    m_dir = std::make_unique<DirectorioDeTrabajo>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TestVentanasChat::cleanup()
-{
-    m_dir.reset();
-    QTRY_COMPARE(ventanasVisibles(), QStringList());
-}
 
 void TestVentanasChat::lugar_data()
 {
@@ -98,10 +94,7 @@ void TestVentanasChat::lugar()
 void TestVentanasChat::unaVentanaPorPar()
 {
     QMainWindow principal;
-    principal.resize(410, 560);
-    principal.move(0, 0);
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QVERIFY(mostrarEnLaEsquina(principal));
     VentanasDeChat chats(&principal);
 
     QPointer<ChatWindow> conAna = chats.abrir(&yo, &ana);
@@ -126,10 +119,7 @@ void TestVentanasChat::unaVentanaPorPar()
 void TestVentanasChat::alLadoDeLaPrincipal()
 {
     QMainWindow principal;
-    principal.resize(410, 560);
-    principal.move(0, 0);
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QVERIFY(mostrarEnLaEsquina(principal));
     VentanasDeChat chats(&principal);
     QPointer<ChatWindow> primero = chats.abrir(&yo, &ana);
     QPointer<ChatWindow> segundo = chats.abrir(&yo, &eva);
@@ -164,15 +154,12 @@ void TestVentanasChat::borrador()
     auto cerrar = [&](ChatWindow *chat) {
         QPointer<ChatWindow> vigilado = chat;
         if (como == u"esc")
-            QTest::keyClick(
-                chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje")), Qt::Key_Escape);
+            QTest::keyClick(texto(*chat, "txtMensaje"), Qt::Key_Escape);
         else
             chat->close();
         QTRY_VERIFY(vigilado.isNull());
     };
-    auto campo = [](ChatWindow *chat) {
-        return chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje"));
-    };
+    auto campo = [](ChatWindow *chat) { return texto(*chat, "txtMensaje"); };
 
     ChatWindow *chat = chats.abrir(&yo, &ana);
     QVERIFY(QTest::qWaitForWindowActive(chat));
