@@ -208,6 +208,18 @@ int arranque(QApplication &app, const QString &perfiles)
     return hastaElPrimerPintado(app, ventana);
 }
 
+// The window of the naive start-ups: the rows without photos, the first photo, decoded
+// beforehand, scaled onto its card.
+int ventanaConFotosYa(QApplication &app, const QString &sinFotos, const QList<QPixmap> &fotos)
+{
+    MainWindow ventana(sinFotos);
+    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
+    if (!fotos.isEmpty() && !fotos.first().isNull())
+        imagen->setPixmap(
+            fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return hastaElPrimerPintado(app, ventana);
+}
+
 // The naive start-up: every photo decoded at full size, one after another, with
 // QPixmap::load, and kept; the first card shows the first photo scaled from full size.
 int arranqueIngenuo(QApplication &app, const QString &perfiles, const QString &sinFotos)
@@ -218,12 +230,7 @@ int arranqueIngenuo(QApplication &app, const QString &perfiles, const QString &s
         foto.load(ruta);
         fotos << foto;
     }
-    MainWindow ventana(sinFotos);
-    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
-    if (!fotos.isEmpty() && !fotos.first().isNull())
-        imagen->setPixmap(
-            fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return hastaElPrimerPintado(app, ventana);
+    return ventanaConFotosYa(app, sinFotos, fotos);
 }
 
 // The two students of the chat scenarios, and a working folder holding their conversation
@@ -364,12 +371,7 @@ int arranqueDeHoy(QApplication &app, const QString &perfiles, const QString &sin
             it = compartidas.insert(imagen.cacheKey(), QPixmap::fromImage(imagen));
         fotos << it.value();
     }
-    MainWindow ventana(sinFotos);
-    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
-    if (!fotos.isEmpty() && !fotos.first().isNull())
-        imagen->setPixmap(
-            fotos.first().scaled(imagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return hastaElPrimerPintado(app, ventana);
+    return ventanaConFotosYa(app, sinFotos, fotos);
 }
 
 // The CPU time this thread has used, in milliseconds.
