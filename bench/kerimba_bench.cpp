@@ -6,7 +6,9 @@
 #include "chatwindow.h"
 #include "conversacion.h"
 #include "datosdeprueba.h"
+#include "escritorio.h"
 #include "fotos.h"
+#include "idioma.h"
 #include "jpeg.h"
 #include "mainwindow.h"
 #include "perfilcsv.h"
@@ -201,17 +203,22 @@ int ventanaVacia(QApplication &app)
     return hastaElPrimerPintado(app, ventana);
 }
 
-// The program's start-up: the main window on a profile file, to its first painted card.
+// The program's start-up: what main does, the window's icon and Qt's translation, then the
+// main window on a profile file, to its first painted card.
 int arranque(QApplication &app, const QString &perfiles)
 {
+    presentarseAlEscritorio();
+    instalarTraduccionDeQt(app);
     MainWindow ventana(perfiles);
     return hastaElPrimerPintado(app, ventana);
 }
 
-// The window of the naive start-ups: the rows without photos, the first photo, decoded
-// beforehand, scaled onto its card.
+// The window of the naive start-ups, after what main does: the rows without photos, the first
+// photo, decoded beforehand, scaled onto its card.
 int ventanaConFotosYa(QApplication &app, const QString &sinFotos, const QList<QPixmap> &fotos)
 {
+    presentarseAlEscritorio();
+    instalarTraduccionDeQt(app);
     MainWindow ventana(sinFotos);
     auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
     if (!fotos.isEmpty() && !fotos.first().isNull())
