@@ -274,9 +274,10 @@ int abrirChat(QApplication &app, const QString &conversacion, bool ingenuo)
     return app.exec();
 }
 
-// One older page with `mostrados` messages already in the transcript, from the scroll to
-// the top to the repainted view, the median of a few pages: ours, or the naive way (the
-// whole file split at opening, and the whole document measured to keep the view in place).
+// One older page with `mostrados` messages already shown (scrolled up through), from the
+// scroll to the top to the repainted view, the median of a few pages: ours, or the naive
+// way (the whole file split at opening, all of them in the transcript, and the whole
+// document measured to keep the view in place).
 int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados, bool ingenuo)
 {
     ParDeChat par(ingenuo ? QString() : conversacion);
@@ -313,7 +314,7 @@ int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados
             barra->setValue(valor + qRound(altoDespues - altoAntes));
         };
     } else {
-        while (transcripcion->document()->blockCount() < mostrados) {
+        while (chat.mensajesLeidos() < mostrados) {
             barra->setValue(barra->minimum());
             QCoreApplication::processEvents();
         }
