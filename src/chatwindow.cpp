@@ -277,9 +277,8 @@ void ChatWindow::quitarDelPrincipio(qsizetype cuantos)
         if (!esLineaDeDia(bloque) && contados++ == cuantos)
             break;
     }
+    // The paragraph left first keeps its formats.
     const QTextBlock primero = esLineaDeDia(bloque.previous()) ? bloque.previous() : bloque;
-    const QTextBlockFormat formato = primero.blockFormat();
-    const QTextCharFormat formatoCaracteres = primero.charFormat();
     const int valor = barra->value();
     const qreal arribaAntes = disposicion->blockBoundingRect(documento->lastBlock()).top();
 
@@ -288,8 +287,6 @@ void ChatWindow::quitarDelPrincipio(qsizetype cuantos)
     cursor.beginEditBlock();
     cursor.setPosition(primero.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    cursor.setBlockFormat(formato);
-    cursor.setBlockCharFormat(formatoCaracteres);
     // The first message with a time stamp left at the top heads its day, as on any page.
     if (conLineasDeDia) {
         QTextBlock delDia = documento->firstBlock();
