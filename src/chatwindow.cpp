@@ -364,8 +364,8 @@ void ChatWindow::ponerLineaDeDia(
     escribirDia(cursor, dia);
 }
 
-// The messages kept here up to the transcript's end (the paragraph the user types goes
-// there too) are shown; one given while the user reads older ones waits below.
+// Shown at once when the transcript reaches the last message kept; otherwise it comes with
+// the page it falls in as the user scrolls down.
 void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora)
 {
     const bool alFinal = !quedanMensajesSiguientes();

@@ -49,7 +49,8 @@ public:
     // laying out a page costs in proportion to the paragraphs below it.
     static constexpr qsizetype mensajesEnLaTranscripcion = 25 * mensajesPorPagina;
 
-    // Appends one line to the transcript; `hora` is the time it shows, now by default.
+    // Appends one message to those shown; `hora` is the time it shows, now by default. It
+    // goes at the transcript's end, or waits below it while the user reads older messages.
     void agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora = QDateTime());
     // Whether older messages than those in the transcript are left, in the file or here.
     bool quedanMensajesAnteriores() const;
