@@ -47,7 +47,7 @@ public:
     // How many messages the transcript holds at most. Past that, a page added at one end
     // takes as many from the other, kept here and shown again when the user scrolls back:
     // laying out a page costs in proportion to the paragraphs below it.
-    static constexpr qsizetype mensajesEnLaTranscripcion = 25 * mensajesPorPagina;
+    static constexpr qsizetype mensajesEnLaTranscripcion = 10 * mensajesPorPagina;
 
     // Appends one message to those shown; `hora` is the time it shows, now by default. It
     // goes at the transcript's end, or waits below it while the user reads older messages.
