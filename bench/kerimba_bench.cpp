@@ -316,7 +316,7 @@ int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados
             barra->setValue(valor + qRound(altoDespues - altoAntes));
         };
     } else {
-        while (chat.mensajesLeidos() < mostrados) {
+        while (chat.mensajesLeidos() < mostrados && chat.quedanMensajesAnteriores()) {
             barra->setValue(barra->minimum());
             QCoreApplication::processEvents();
         }
