@@ -233,8 +233,8 @@ void ChatWindow::mostrarPaginaAnterior()
     const qreal arribaDespues = disposicion->blockBoundingRect(leido).top();
     barra->setValue(valor + qRound(arribaDespues - arribaAntes));
 
-    if (finMostrado - primeroMostrado > mensajesEnLaTranscripcion)
-        quitarDelFinal(finMostrado - primeroMostrado - mensajesEnLaTranscripcion);
+    if (const qsizetype sobran = mensajesDeMas())
+        quitarDelFinal(sobran);
 }
 
 // The messages taken from the end as the user scrolled up come back at the end, and as
@@ -245,8 +245,17 @@ void ChatWindow::mostrarPaginaSiguiente()
         return;
     const qsizetype hasta = qMin(qsizetype(mensajes.size()), finMostrado + mensajesPorPagina);
     insertarMensajes(finMostrado, hasta, false);
-    if (finMostrado - primeroMostrado > mensajesEnLaTranscripcion)
-        quitarDelPrincipio(finMostrado - primeroMostrado - mensajesEnLaTranscripcion);
+    if (const qsizetype sobran = mensajesDeMas())
+        quitarDelPrincipio(sobran);
+}
+
+// How many messages the transcript holds past its bound. None leave while the user has
+// text selected in it, which they could cut short.
+qsizetype ChatWindow::mensajesDeMas() const
+{
+    if (ui->txtChat->textCursor().hasSelection())
+        return 0;
+    return qMax(qsizetype(0), finMostrado - primeroMostrado - mensajesEnLaTranscripcion);
 }
 
 // Each message is one paragraph, with the day line that heads it, if any, just above.

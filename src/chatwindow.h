@@ -44,9 +44,10 @@ public:
     // How many stored messages the window shows at first, and adds each time the user
     // reaches the top of the transcript.
     static constexpr qsizetype mensajesPorPagina = 200;
-    // How many messages the transcript holds at most. Past that, a page added at one end
-    // takes as many from the other, kept here and shown again when the user scrolls back:
-    // laying out a page costs in proportion to the paragraphs below it.
+    // How many messages the transcript holds at most, save while text is selected in it.
+    // Past that, a page added at one end takes as many from the other, kept here and shown
+    // again when the user scrolls back: laying out a page costs in proportion to the
+    // paragraphs below it.
     static constexpr qsizetype mensajesEnLaTranscripcion = 10 * mensajesPorPagina;
 
     // Appends one message to those shown; `hora` is the time it shows, now by default. It
@@ -85,6 +86,7 @@ private:
     void prepararTranscripcion();
     void guardarLeidos(const QList<MensajeGuardado> &leidos, bool alPrincipio);
     void insertarMensajes(qsizetype desde, qsizetype hasta, bool alPrincipio);
+    qsizetype mensajesDeMas() const;
     void quitarDelFinal(qsizetype cuantos);
     void quitarDelPrincipio(qsizetype cuantos);
     QDate primerDiaMostrado() const;

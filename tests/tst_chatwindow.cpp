@@ -7,6 +7,7 @@
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QtTest>
@@ -164,6 +166,7 @@ private slots:
     void historialLargo();
     void historialMasLargoQueLaTranscripcion_data();
     void historialMasLargoQueLaTranscripcion();
+    void seleccionQueSeConserva();
     void vuelveComoSeEnvio_data();
     void vuelveComoSeEnvio();
     void marcadoHostil_data();
@@ -688,6 +691,44 @@ void TestChatWindow::historialMasLargoQueLaTranscripcion()
     QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
     QTRY_COMPARE(barra->value(), barra->maximum());
     chat.close();
+}
+
+// Text selected in the transcript stays selected, and is copied whole, however far the
+// user scrolls away from it.
+void TestChatWindow::seleccionQueSeConserva()
+{
+    const qsizetype total
+        = ChatWindow::mensajesEnLaTranscripcion + ChatWindow::mensajesPorPagina * 3;
+    QByteArray archivo;
+    for (qsizetype i = 0; i < total; ++i)
+        archivo += "YO|2024-03-05T09:07:41|mensaje " + QByteArray::number(i) + '\n';
+    escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    QTRY_VERIFY(barra->maximum() > 0);
+    QTRY_COMPARE(barra->value(), barra->maximum());
+
+    // The last two messages, as a drag over them selects them.
+    QTextCursor seleccion(transcripcion->document());
+    seleccion.movePosition(QTextCursor::End);
+    seleccion.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
+    seleccion.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    transcripcion->setTextCursor(seleccion);
+    const QString seleccionado = QStringLiteral("[09:07] Tú: mensaje %1\n[09:07] Tú: mensaje %2")
+                                     .arg(total - 2)
+                                     .arg(total - 1);
+    QCOMPARE(transcripcion->textCursor().selection().toPlainText(), seleccionado);
+
+    while (chat.quedanMensajesAnteriores()) {
+        barra->setValue(barra->minimum());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(transcripcion->textCursor().selection().toPlainText(), seleccionado);
+    transcripcion->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), seleccionado);
 }
 
 void TestChatWindow::vuelveComoSeEnvio_data()
