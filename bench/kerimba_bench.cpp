@@ -285,10 +285,13 @@ int abrirChat(QApplication &app, const QString &conversacion, bool ingenuo)
     return app.exec();
 }
 
-// One older page with `mostrados` messages already in the transcript, from the scroll to
-// the top to the repainted view, the median of a few pages: ours, or the naive way (the
-// whole file split at opening, and the whole document measured to keep the view in place).
-int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados, bool ingenuo)
+// One older page with `mostrados` messages already shown (scrolled up through), from the
+// scroll to the top to the repainted view, the median of a few pages: ours, or the naive
+// way (the whole file split at opening, all of them in the transcript, and the whole
+// document measured to keep the view in place). With `siguiente`, ours only, a page that
+// left the transcript's end coming back as the user scrolls down again.
+int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados, bool ingenuo,
+    bool siguiente = false)
 {
     ParDeChat par(ingenuo ? QString() : conversacion);
     ChatWindow chat(&par.yo, &par.ana);
@@ -324,7 +327,7 @@ int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados
             barra->setValue(valor + qRound(altoDespues - altoAntes));
         };
     } else {
-        while (transcripcion->document()->blockCount() < mostrados) {
+        while (chat.mensajesLeidos() < mostrados && chat.quedanMensajesAnteriores()) {
             barra->setValue(barra->minimum());
             QCoreApplication::processEvents();
         }
@@ -339,7 +342,7 @@ int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados
             if (ingenuo)
                 paginaIngenua();
             else
-                barra->setValue(barra->minimum());
+                barra->setValue(siguiente ? barra->maximum() : barra->minimum());
             transcripcion->viewport()->repaint();
             paginas << reloj.nsecsElapsed() / 1e6;
         }
@@ -454,6 +457,8 @@ int hijo(QApplication &app, const QStringList &argumentos)
     if (escenario == u"pagina" || escenario == u"pagina-ingenua")
         return paginaAnterior(
             app, argumentos.value(1), argumentos.value(2).toInt(), escenario == u"pagina-ingenua");
+    if (escenario == u"pagina-siguiente")
+        return paginaAnterior(app, argumentos.value(1), argumentos.value(2).toInt(), false, true);
     qFatal("unknown scenario %s", qPrintable(escenario));
 }
 
@@ -870,6 +875,11 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
              .arg(QLocale(QLocale::English).toString(mensajesMostradosAntes)),
         cifra(anterior.ms, " ms"), cifra(anteriorIngenua.ms, " ms"),
         razon(anteriorIngenua.ms, anterior.ms));
+    // The naive way keeps every page in the transcript: none comes back.
+    const Medida siguiente
+        = medir(QStringList { QStringLiteral("pagina-siguiente") } + pagina, veces, false);
+    fila(QStringLiteral("  a page back at the end, scrolling down"), cifra(siguiente.ms, " ms"),
+        QStringLiteral("-"), QString());
 }
 
 int padre(int veces)

@@ -32,16 +32,6 @@ QDate diaDe(const QDateTime &hora)
 {
     return hora.isValid() ? hora.date() : QDate();
 }
-
-// The day of the first message that has a time stamp; invalid when none has.
-QDate primerDiaDe(const QList<MensajeGuardado> &mensajes)
-{
-    for (const MensajeGuardado &mensaje : mensajes) {
-        if (mensaje.hora.isValid())
-            return mensaje.hora.date();
-    }
-    return QDate();
-}
 }
 
 // Emoji typed in the message field are drawn with the colour emoji font; the text the
@@ -155,7 +145,12 @@ void ChatWindow::prepararTranscripcion()
 
 bool ChatWindow::quedanMensajesAnteriores() const
 {
-    return historial && !historial->alPrincipio();
+    return primeroMostrado > 0 || (historial && !historial->alPrincipio());
+}
+
+bool ChatWindow::quedanMensajesSiguientes() const
+{
+    return finMostrado < qsizetype(mensajes.size());
 }
 
 // The file stays open while the window lives: older pages are read from it as the user
@@ -164,7 +159,8 @@ void ChatWindow::cargarHistorial()
 {
     if (abrirArchivoConversacion(archivoHistorial, archivoChat)) {
         historial = std::make_unique<LectorDesdeElFinal>(&archivoHistorial);
-        insertarMensajes(historial->anteriores(mensajesPorPagina), false);
+        guardarLeidos(historial->anteriores(mensajesPorPagina), true);
+        insertarMensajes(0, primeroMostrado, true);
     }
 
     // The view stays at the end while the window is laid out and shown, until the user
@@ -173,9 +169,11 @@ void ChatWindow::cargarHistorial()
     barra->setValue(barra->maximum());
     enElFinal = true;
     connect(barra, &QScrollBar::valueChanged, this, [this, barra](int valor) {
-        enElFinal = valor == barra->maximum();
+        enElFinal = valor == barra->maximum() && !quedanMensajesSiguientes();
         if (valor == barra->minimum())
             mostrarPaginaAnterior();
+        else if (valor == barra->maximum())
+            mostrarPaginaSiguiente();
     });
     connect(barra, &QScrollBar::rangeChanged, this, [this, barra](int minimo, int maximo) {
         if (enElFinal)
@@ -186,14 +184,38 @@ void ChatWindow::cargarHistorial()
     });
 }
 
+// Messages read from the file go before those kept, messages given after them.
+void ChatWindow::guardarLeidos(const QList<MensajeGuardado> &leidos, bool alPrincipio)
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    auto mensaje = [&ahora](const MensajeGuardado &leido) {
+        return Mensaje { leido.esPropio, diaDe(leido.hora),
+            leido.hora.isValid() ? leido.hora : ahora, leido.texto };
+    };
+    if (alPrincipio) {
+        for (auto it = leidos.crbegin(); it != leidos.crend(); ++it)
+            mensajes.push_front(mensaje(*it));
+        primeroMostrado += leidos.size();
+        finMostrado += leidos.size();
+    } else {
+        for (const MensajeGuardado &leido : leidos)
+            mensajes.push_back(mensaje(leido));
+    }
+}
+
 // The page goes in above what is shown, and the view moves down by as much as the message
 // the user is reading did, so it stays where it was. Only the paragraphs above it are
-// measured.
+// measured. A transcript grown past its bound gives up its last messages.
 void ChatWindow::mostrarPaginaAnterior()
 {
     if (!quedanMensajesAnteriores())
         return;
-    const QList<MensajeGuardado> pagina = historial->anteriores(mensajesPorPagina);
+    if (primeroMostrado == 0) {
+        guardarLeidos(historial->anteriores(mensajesPorPagina), true);
+        if (primeroMostrado == 0)
+            return;
+    }
+    const qsizetype desde = qMax(qsizetype(0), primeroMostrado - mensajesPorPagina);
 
     QTextDocument *documento = ui->txtChat->document();
     QAbstractTextDocumentLayout *disposicion = documento->documentLayout();
@@ -206,22 +228,120 @@ void ChatWindow::mostrarPaginaAnterior()
         leido = leido.next();
     const qreal arribaAntes = disposicion->blockBoundingRect(leido).top();
     const int desdeElFinal = documento->characterCount() - leido.position();
-    insertarMensajes(pagina, true);
+    insertarMensajes(desde, primeroMostrado, true);
     leido = documento->findBlock(documento->characterCount() - desdeElFinal);
     const qreal arribaDespues = disposicion->blockBoundingRect(leido).top();
     barra->setValue(valor + qRound(arribaDespues - arribaAntes));
+
+    if (const qsizetype sobran = mensajesDeMas())
+        quitarDelFinal(sobran);
 }
 
-void ChatWindow::escribirMensaje(
-    QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const
+// The messages taken from the end as the user scrolled up come back at the end, and as
+// many leave the top; the view moves up by what left, so it stays where it was.
+void ChatWindow::mostrarPaginaSiguiente()
 {
-    const QDateTime mostrada = hora.isValid() ? hora : QDateTime::currentDateTime();
-    const QString remitente = esPropio ? QStringLiteral("Tú") : usuarioChat->nombre();
+    if (!quedanMensajesSiguientes())
+        return;
+    const qsizetype hasta = qMin(qsizetype(mensajes.size()), finMostrado + mensajesPorPagina);
+    insertarMensajes(finMostrado, hasta, false);
+    if (const qsizetype sobran = mensajesDeMas())
+        quitarDelPrincipio(sobran);
+}
+
+// How many messages the transcript holds past its bound. None leave while the user has
+// text selected in it, which they could cut short.
+qsizetype ChatWindow::mensajesDeMas() const
+{
+    if (ui->txtChat->textCursor().hasSelection())
+        return 0;
+    return qMax(qsizetype(0), finMostrado - primeroMostrado - mensajesEnLaTranscripcion);
+}
+
+// Each message is one paragraph, with the day line that heads it, if any, just above.
+void ChatWindow::quitarDelFinal(qsizetype cuantos)
+{
+    QTextDocument *documento = ui->txtChat->document();
+    QTextBlock bloque = documento->lastBlock();
+    for (qsizetype contados = 0;; bloque = bloque.previous()) {
+        if (!esLineaDeDia(bloque) && ++contados == cuantos)
+            break;
+    }
+    if (esLineaDeDia(bloque.previous()))
+        bloque = bloque.previous();
+    finMostrado -= cuantos;
+    QTextCursor cursor(documento);
+    cursor.setPosition(bloque.position() - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void ChatWindow::quitarDelPrincipio(qsizetype cuantos)
+{
+    QTextDocument *documento = ui->txtChat->document();
+    QAbstractTextDocumentLayout *disposicion = documento->documentLayout();
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    QTextBlock bloque = documento->firstBlock();
+    for (qsizetype contados = 0;; bloque = bloque.next()) {
+        if (!esLineaDeDia(bloque) && contados++ == cuantos)
+            break;
+    }
+    // The paragraph left first keeps its formats.
+    const QTextBlock primero = esLineaDeDia(bloque.previous()) ? bloque.previous() : bloque;
+    const int valor = barra->value();
+    const qreal arribaAntes = disposicion->blockBoundingRect(documento->lastBlock()).top();
+
+    primeroMostrado += cuantos;
+    QTextCursor cursor(documento);
+    cursor.beginEditBlock();
+    cursor.setPosition(primero.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // The first message with a time stamp left at the top heads its day, as on any page.
+    if (conLineasDeDia) {
+        QTextBlock delDia = documento->firstBlock();
+        for (qsizetype i = primeroMostrado; i < finMostrado; ++i, delDia = delDia.next()) {
+            if (esLineaDeDia(delDia))
+                break;
+            if (mensajes[i].dia.isValid()) {
+                ponerLineaDeDia(cursor, delDia, mensajes[i].dia);
+                break;
+            }
+        }
+    }
+    cursor.endEditBlock();
+
+    const qreal arribaDespues = disposicion->blockBoundingRect(documento->lastBlock()).top();
+    barra->setValue(valor + qRound(arribaDespues - arribaAntes));
+}
+
+QDate ChatWindow::primerDiaMostrado() const
+{
+    for (qsizetype i = primeroMostrado; i < finMostrado; ++i) {
+        if (mensajes[i].dia.isValid())
+            return mensajes[i].dia;
+    }
+    return {};
+}
+
+QDate ChatWindow::ultimoDiaMostrado() const
+{
+    for (qsizetype i = finMostrado; i > primeroMostrado; --i) {
+        if (mensajes[i - 1].dia.isValid())
+            return mensajes[i - 1].dia;
+    }
+    return {};
+}
+
+void ChatWindow::escribirMensaje(QTextCursor &cursor, const Mensaje &mensaje) const
+{
+    const QString remitente = mensaje.esPropio ? QStringLiteral("Tú") : usuarioChat->nombre();
     QTextCharFormat formato = formatoTexto;
-    formato.setForeground(QColor(esPropio ? QStringLiteral("blue") : QStringLiteral("green")));
-    QList<TramoDeMensaje> tramos = tramosDeTexto(u'[' + mostrada.toString(QStringLiteral("hh:mm"))
-        + QStringLiteral("] ") + remitente + QStringLiteral(": "));
-    tramos += tramosDeMensaje(texto);
+    formato.setForeground(
+        QColor(mensaje.esPropio ? QStringLiteral("blue") : QStringLiteral("green")));
+    QList<TramoDeMensaje> tramos
+        = tramosDeTexto(u'[' + mensaje.hora.toString(QStringLiteral("hh:mm")) + QStringLiteral("] ")
+            + remitente + QStringLiteral(": "));
+    tramos += tramosDeMensaje(mensaje.texto);
     for (const TramoDeMensaje &tramo : std::as_const(tramos)) {
         QTextCharFormat formatoTramo = formato;
         if (tramo.negrita)
@@ -243,19 +363,43 @@ void ChatWindow::escribirDia(QTextCursor &cursor, const QDate &dia) const
     cursor.insertText(textoDelDia(dia, QDate::currentDate()), formatoTextoDia);
 }
 
-void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora)
+// A paragraph of its own before `bloque`, which keeps its formats, holds the day.
+void ChatWindow::ponerLineaDeDia(
+    QTextCursor &cursor, const QTextBlock &bloque, const QDate &dia) const
 {
-    insertarMensajes({ MensajeGuardado { esPropio, hora, texto } }, false);
+    cursor.setPosition(bloque.position());
+    cursor.insertBlock(bloque.blockFormat(), bloque.charFormat());
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    escribirDia(cursor, dia);
 }
 
-// Many messages in one edit, laid out once, each a paragraph of its own. When the messages
-// shown span more than one day, or are not from today, a line with the day heads each
-// day's first message.
-void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio)
+// Shown at once when the transcript reaches the last message kept; otherwise it comes with
+// the page it falls in as the user scrolls down.
+void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora)
 {
-    if (mensajes.isEmpty())
+    const bool alFinal = !quedanMensajesSiguientes();
+    guardarLeidos({ MensajeGuardado { esPropio, hora, texto } }, false);
+    if (alFinal)
+        insertarMensajes(finMostrado, finMostrado + 1, false);
+}
+
+// Messages kept here, from `desde` up to `hasta`, in one edit, laid out once, each a
+// paragraph of its own: before those shown or after them. When the messages shown span
+// more than one day, or are not from today, a line with the day heads each day's first
+// message.
+void ChatWindow::insertarMensajes(qsizetype desde, qsizetype hasta, bool alPrincipio)
+{
+    if (desde >= hasta)
         return;
-    const bool diaSinLinea = empezarLineasDeDia(mensajes);
+    const QDate hoy = QDate::currentDate();
+    const QDate primerDia = primerDiaMostrado();
+    const QDate ultimoDia = ultimoDiaMostrado();
+    const bool conDiasAntes = conLineasDeDia;
+    for (qsizetype i = desde; i < hasta; ++i)
+        conLineasDeDia = conLineasDeDia || (mensajes[i].dia.isValid() && mensajes[i].dia != hoy);
+    conLineasDeDia = conLineasDeDia || (ultimoDia.isValid() && ultimoDia != hoy);
+    // Shown without day lines, the messages so far were all of one day: it gets its line.
+    const bool diaSinLinea = conLineasDeDia && !conDiasAntes && primerDia.isValid();
 
     QTextDocument *documento = ui->txtChat->document();
     QTextCursor cursor(documento);
@@ -269,16 +413,16 @@ void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool a
         primerParrafo = false;
     };
     auto escribir = [&](QDate diaAnterior) {
-        for (const MensajeGuardado &mensaje : mensajes) {
-            const QDate dia = diaDe(mensaje.hora);
-            if (conLineasDeDia && dia.isValid() && dia != diaAnterior) {
+        for (qsizetype i = desde; i < hasta; ++i) {
+            const Mensaje &mensaje = mensajes[i];
+            if (conLineasDeDia && mensaje.dia.isValid() && mensaje.dia != diaAnterior) {
                 nuevoParrafo(formatoDia);
-                escribirDia(cursor, dia);
+                escribirDia(cursor, mensaje.dia);
             }
             nuevoParrafo(formatoParrafo);
-            escribirMensaje(cursor, mensaje.texto, mensaje.esPropio, mensaje.hora);
-            if (dia.isValid())
-                diaAnterior = dia;
+            escribirMensaje(cursor, mensaje);
+            if (mensaje.dia.isValid())
+                diaAnterior = mensaje.dia;
         }
         return diaAnterior;
     };
@@ -303,42 +447,24 @@ void ChatWindow::insertarMensajes(const QList<MensajeGuardado> &mensajes, bool a
             nuevoParrafo(formatoDia);
             escribirDia(cursor, primerDia);
         }
-        if (ultimoDeLaPagina.isValid() && !ultimoDia.isValid())
-            ultimoDia = ultimoDeLaPagina;
-        if (const QDate dia = primerDiaDe(mensajes); dia.isValid())
-            primerDia = dia;
     } else {
-        if (diaSinLinea)
-            ponerLineaDelPrimerDia();
+        if (diaSinLinea) {
+            QTextCursor arriba(documento);
+            arriba.movePosition(QTextCursor::Start);
+            ponerLineaDeDia(arriba, arriba.block(), primerDia);
+        }
         cursor.movePosition(QTextCursor::End);
-        ultimoDia = escribir(ultimoDia);
-        if (!primerDia.isValid())
-            primerDia = primerDiaDe(mensajes);
+        escribir(ultimoDia);
     }
+    // Told before the layout is: what it sets off (the scroll bar's range, for one) sees
+    // the messages shown as they are.
+    if (alPrincipio)
+        primeroMostrado = desde;
+    else
+        finMostrado = hasta;
     cursor.endEditBlock();
 }
 
-bool ChatWindow::empezarLineasDeDia(const QList<MensajeGuardado> &mensajes)
-{
-    const QDate hoy = QDate::currentDate();
-    const bool conDiasAntes = conLineasDeDia;
-    for (const MensajeGuardado &mensaje : mensajes)
-        conLineasDeDia = conLineasDeDia || (mensaje.hora.isValid() && mensaje.hora.date() != hoy);
-    conLineasDeDia = conLineasDeDia || (ultimoDia.isValid() && ultimoDia != hoy);
-    // Shown without day lines, the messages so far were all of one day: it gets its line.
-    return conLineasDeDia && !conDiasAntes && primerDia.isValid();
-}
-
-void ChatWindow::ponerLineaDelPrimerDia()
-{
-    QTextCursor arriba(ui->txtChat->document());
-    arriba.movePosition(QTextCursor::Start);
-    const QTextBlock primero = arriba.block();
-    arriba.insertBlock(primero.blockFormat(), primero.charFormat());
-    arriba.movePosition(QTextCursor::Start);
-    arriba.setBlockFormat(formatoDia);
-    escribirDia(arriba, primerDia);
-}
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
 // line, the field being a multi-line one.
 bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)

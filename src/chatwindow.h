@@ -10,8 +10,10 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <deque>
 #include <memory>
 
+class QTextBlock;
 class QTextCursor;
 class Usuario;
 
@@ -42,11 +44,22 @@ public:
     // How many stored messages the window shows at first, and adds each time the user
     // reaches the top of the transcript.
     static constexpr qsizetype mensajesPorPagina = 200;
+    // How many messages the transcript holds at most, save while text is selected in it.
+    // Past that, a page added at one end takes as many from the other, kept here and shown
+    // again when the user scrolls back: laying out a page costs in proportion to the
+    // paragraphs below it.
+    static constexpr qsizetype mensajesEnLaTranscripcion = 10 * mensajesPorPagina;
 
-    // Appends one line to the transcript; `hora` is the time it shows, now by default.
+    // Appends one message to those shown; `hora` is the time it shows, now by default. It
+    // goes at the transcript's end, or waits below it while the user reads older messages.
     void agregarMensaje(const QString &texto, bool esPropio, const QDateTime &hora = QDateTime());
-    // Whether older stored messages than those in the transcript are left.
+    // Whether older messages than those in the transcript are left, in the file or here.
     bool quedanMensajesAnteriores() const;
+    // Whether newer messages than those in the transcript are left, taken from its end
+    // as the user scrolled up.
+    bool quedanMensajesSiguientes() const;
+    // How many messages the window has read from its file or been given.
+    qsizetype mensajesLeidos() const { return qsizetype(mensajes.size()); }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -56,20 +69,31 @@ private slots:
     void guardarMensaje(const QString &mensaje, bool esPropio);
 
 private:
+    // A message as the transcript shows it.
+    struct Mensaje
+    {
+        bool esPropio = false;
+        QDate dia; // invalid when it has no time stamp: it heads no day
+        QDateTime hora; // the time it shows, the reading's for one without a time stamp
+        QString texto;
+    };
+
     QString nombreArchivoChat() const;
     void nombrarParaLectoresDePantalla();
     void cargarHistorial();
     void mostrarPaginaAnterior();
+    void mostrarPaginaSiguiente();
     void prepararTranscripcion();
-    void insertarMensajes(const QList<MensajeGuardado> &mensajes, bool alPrincipio);
-    // Turns the day lines on when these messages need them (one is not of today). True
-    // when that leaves the messages shown so far, all of one day, without their day's line.
-    bool empezarLineasDeDia(const QList<MensajeGuardado> &mensajes);
-    // The day line of the first day shown, put above everything.
-    void ponerLineaDelPrimerDia();
-    void escribirMensaje(
-        QTextCursor &cursor, const QString &texto, bool esPropio, const QDateTime &hora) const;
+    void guardarLeidos(const QList<MensajeGuardado> &leidos, bool alPrincipio);
+    void insertarMensajes(qsizetype desde, qsizetype hasta, bool alPrincipio);
+    qsizetype mensajesDeMas() const;
+    void quitarDelFinal(qsizetype cuantos);
+    void quitarDelPrincipio(qsizetype cuantos);
+    QDate primerDiaMostrado() const;
+    QDate ultimoDiaMostrado() const;
+    void escribirMensaje(QTextCursor &cursor, const Mensaje &mensaje) const;
     void escribirDia(QTextCursor &cursor, const QDate &dia) const;
+    void ponerLineaDeDia(QTextCursor &cursor, const QTextBlock &bloque, const QDate &dia) const;
 
     Ui::ChatWindow *ui;
     const Usuario *usuarioPropio;
@@ -77,13 +101,16 @@ private:
     QString archivoChat;
     QFile archivoHistorial;
     std::unique_ptr<LectorDesdeElFinal> historial;
+    // Every message read or given, in order; the transcript shows those from
+    // primeroMostrado up to, not including, finMostrado.
+    std::deque<Mensaje> mensajes;
+    qsizetype primeroMostrado = 0;
+    qsizetype finMostrado = 0;
     bool enElFinal = false; // the transcript is scrolled to its end
     QTextBlockFormat formatoParrafo;
     QTextCharFormat formatoTexto;
     QTextBlockFormat formatoDia;
     QTextCharFormat formatoTextoDia;
-    QDate primerDia; // of the first and last messages shown that have a time stamp
-    QDate ultimoDia;
     bool conLineasDeDia = false;
 };
 

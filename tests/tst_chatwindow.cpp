@@ -7,6 +7,7 @@
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QtTest>
@@ -77,6 +79,48 @@ int pesoDe(const QWidget &ventana, const QString &trozo)
     return -1;
 }
 
+// The lines a transcript shows for the messages from `desde` up to `hasta`, all dated
+// before yesterday or without a time stamp ("[hh:mm]"): a line with the day heads each
+// day's first message, the first one shown included.
+QStringList lineasDe(const QList<MensajeGuardado> &mensajes, qsizetype desde, qsizetype hasta)
+{
+    QStringList lista;
+    QDate anterior;
+    for (qsizetype i = desde; i < hasta; ++i) {
+        const MensajeGuardado &mensaje = mensajes.at(i);
+        if (mensaje.hora.isValid() && mensaje.hora.date() != anterior) {
+            anterior = mensaje.hora.date();
+            lista << QLocale(QLocale::Spanish)
+                         .toString(anterior, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
+        }
+        const QString hora = mensaje.hora.isValid() ? mensaje.hora.toString(QStringLiteral("hh:mm"))
+                                                    : QStringLiteral("hh:mm");
+        lista << (u'[' + hora + QStringLiteral("] ") + (mensaje.esPropio ? "Tú" : "Aa Dd")
+            + QStringLiteral(": ") + mensaje.texto)
+                     .split(u'\n');
+    }
+    return lista;
+}
+
+// The first and past the last of the messages the transcript shows, told by the numbers
+// their texts ("mensaje N") end their first lines in.
+std::pair<qsizetype, qsizetype> mostrados(const QWidget &ventana)
+{
+    static const QRegularExpression numero(QStringLiteral(": mensaje (\\d+)$"));
+    const QStringList lista = texto(ventana, "txtChat")->toPlainText().split(u'\n');
+    qsizetype primero = -1;
+    qsizetype ultimo = -1;
+    for (const QString &linea : lista) {
+        const QRegularExpressionMatch encontrado = numero.match(linea);
+        if (encontrado.hasMatch()) {
+            ultimo = encontrado.captured(1).toLongLong();
+            if (primero < 0)
+                primero = ultimo;
+        }
+    }
+    return { primero, ultimo + 1 };
+}
+
 const QString azul = QColor(QStringLiteral("blue")).name();
 const QString verde = QColor(QStringLiteral("green")).name();
 const QString gris = QColor(QStringLiteral("gray")).name();
@@ -104,6 +148,9 @@ private slots:
     void dosVentanasDeUnPar();
     void historialLargo_data();
     void historialLargo();
+    void historialMasLargoQueLaTranscripcion_data();
+    void historialMasLargoQueLaTranscripcion();
+    void seleccionQueSeConserva();
     void vuelveComoSeEnvio_data();
     void vuelveComoSeEnvio();
     void marcadoHostil_data();
@@ -484,6 +531,169 @@ void TestChatWindow::historialLargo()
     QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
     QCOMPARE(leerConversacionDe(chat.archivo()).size(), total + 1);
     chat.close();
+}
+
+// A history longer than the transcript holds: scrolled to the top page after page, and
+// back to the end, the transcript always shows a run of the conversation in order, day lines
+// and all, as a window given just those messages would, and the view never moves. A
+// message added while the end is out of sight waits there.
+void TestChatWindow::historialMasLargoQueLaTranscripcion_data()
+{
+    QTest::addColumn<int>("mensajesPorDia"); // 0: all on one day
+    QTest::addColumn<int>("sinHoraCada"); // one message in so many has no time stamp; 0: none
+    const int pagina = int(ChatWindow::mensajesPorPagina);
+    QTest::newRow("one day") << 0 << 0;
+    QTest::newRow("days that end inside pages and across them") << 130 << 0;
+    QTest::newRow("a day a page") << pagina << 0;
+    QTest::newRow("some without a time stamp") << 130 << 37;
+}
+
+void TestChatWindow::historialMasLargoQueLaTranscripcion()
+{
+    QFETCH(int, mensajesPorDia);
+    QFETCH(int, sinHoraCada);
+    const qsizetype pagina = ChatWindow::mensajesPorPagina;
+    const qsizetype total = ChatWindow::mensajesEnLaTranscripcion + pagina * 3 + 57;
+    const QDate primerDia(2024, 3, 5);
+    QByteArray archivo;
+    for (qsizetype i = 0; i < total; ++i) {
+        const QDate dia = primerDia.addDays(mensajesPorDia ? i / mensajesPorDia : 0);
+        const QByteArray hora = sinHoraCada && i % sinHoraCada == 5
+            ? QByteArray()
+            : QDateTime(dia, QTime(9, 7, 41)).toString(Qt::ISODate).toUtf8();
+        QByteArray texto = "mensaje " + QByteArray::number(i);
+        if (i % 50 == 7)
+            texto += "\r\nsigue";
+        archivo += (i % 3 ? "YO|" : "OTRO|") + hora + '|' + texto + "\r\n";
+    }
+    escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
+    QList<MensajeGuardado> mensajes = leerConversacion(archivo);
+    QCOMPARE(mensajes.size(), total);
+    // Windows given the messages they show, of a pair without a file.
+    const Usuario otro(QStringLiteral("Zz Zz"), QStringLiteral("Derecho"), 23, false, QString());
+    auto igualQue = [&](qsizetype desde, qsizetype hasta) {
+        auto ventana = std::make_unique<ChatWindow>(&otro, &ana);
+        for (qsizetype i = desde; i < hasta; ++i)
+            ventana->agregarMensaje(
+                mensajes.at(i).texto, mensajes.at(i).esPropio, mensajes.at(i).hora);
+        return texto(*ventana, "txtChat")->toHtml();
+    };
+
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    QTRY_VERIFY(barra->maximum() > 0);
+    QTRY_COMPARE(barra->value(), barra->maximum());
+    auto [desde, hasta] = mostrados(chat);
+    QCOMPARE(desde, total - pagina);
+    QCOMPARE(hasta, total);
+    auto enPantalla = [transcripcion, barra](const QString &texto) {
+        QTextBlock bloque = transcripcion->document()->firstBlock();
+        while (bloque.isValid() && bloque.text() != texto)
+            bloque = bloque.next();
+        return transcripcion->document()->documentLayout()->blockBoundingRect(bloque).top()
+            - barra->value();
+    };
+
+    while (chat.quedanMensajesAnteriores()) {
+        QTextBlock primero = transcripcion->document()->firstBlock();
+        while (!primero.text().startsWith(u'['))
+            primero = primero.next();
+        const QString leido = primero.text();
+        const qreal antes = enPantalla(leido) + barra->value() - barra->minimum();
+        barra->setValue(barra->minimum());
+        QCOMPARE(enPantalla(leido), antes);
+        QTest::qWait(20);
+        QCOMPARE(enPantalla(leido), antes);
+        const auto [nuevoDesde, nuevoHasta] = mostrados(chat);
+        QCOMPARE(nuevoDesde, qMax(qsizetype(0), desde - pagina));
+        QVERIFY(nuevoHasta > nuevoDesde);
+        const QStringList esperadas = lineasDe(mensajes, nuevoDesde, nuevoHasta);
+        QCOMPARE(lineas(chat, esperadas), esperadas);
+        desde = nuevoDesde;
+        hasta = nuevoHasta;
+    }
+    QCOMPARE(desde, 0);
+    // The transcript's end left as its start came in.
+    QVERIFY(hasta < total);
+    QVERIFY(chat.quedanMensajesSiguientes());
+    if (!sinHoraCada)
+        QCOMPARE(transcripcion->toHtml(), igualQue(desde, hasta));
+
+    // Added while the end is out of the transcript: nothing it shows moves.
+    const QStringList arriba = lineas(chat);
+    const qreal primeroEnPantalla = enPantalla(transcripcion->document()->firstBlock().text());
+    const QDateTime despues(primerDia.addDays(total), QTime(10, 0));
+    chat.agregarMensaje(QStringLiteral("mensaje %1").arg(total), true, despues);
+    mensajes << MensajeGuardado { true, despues, QStringLiteral("mensaje %1").arg(total) };
+    QCOMPARE(lineas(chat), arriba);
+    QCOMPARE(enPantalla(transcripcion->document()->firstBlock().text()), primeroEnPantalla);
+
+    while (chat.quedanMensajesSiguientes()) {
+        const QString leido = transcripcion->document()->lastBlock().text();
+        const qreal antes = enPantalla(leido) + barra->value() - barra->maximum();
+        barra->setValue(barra->maximum());
+        QCOMPARE(enPantalla(leido), antes);
+        QTest::qWait(20);
+        QCOMPARE(enPantalla(leido), antes);
+        const auto [nuevoDesde, nuevoHasta] = mostrados(chat);
+        QCOMPARE(nuevoHasta, qMin(mensajes.size(), hasta + pagina));
+        QVERIFY(nuevoDesde > 0);
+        const QStringList esperadas = lineasDe(mensajes, nuevoDesde, nuevoHasta);
+        QCOMPARE(lineas(chat, esperadas), esperadas);
+        desde = nuevoDesde;
+        hasta = nuevoHasta;
+    }
+    QCOMPARE(hasta, mensajes.size());
+    if (!sinHoraCada)
+        QCOMPARE(transcripcion->toHtml(), igualQue(desde, hasta));
+
+    // Sent at the end, it goes there, and the view follows it once at the end.
+    barra->setValue(barra->maximum());
+    ::enviar(chat, QStringLiteral("lo último"));
+    QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: lo último"));
+    QTRY_COMPARE(barra->value(), barra->maximum());
+    chat.close();
+}
+
+// Text selected in the transcript stays selected, and is copied whole, however far the
+// user scrolls away from it.
+void TestChatWindow::seleccionQueSeConserva()
+{
+    const qsizetype total
+        = ChatWindow::mensajesEnLaTranscripcion + ChatWindow::mensajesPorPagina * 3;
+    QByteArray archivo;
+    for (qsizetype i = 0; i < total; ++i)
+        archivo += "YO|2024-03-05T09:07:41|mensaje " + QByteArray::number(i) + '\n';
+    escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    QTRY_VERIFY(barra->maximum() > 0);
+    QTRY_COMPARE(barra->value(), barra->maximum());
+
+    // The last two messages, as a drag over them selects them.
+    QTextCursor seleccion(transcripcion->document());
+    seleccion.movePosition(QTextCursor::End);
+    seleccion.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
+    seleccion.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    transcripcion->setTextCursor(seleccion);
+    const QString seleccionado = QStringLiteral("[09:07] Tú: mensaje %1\n[09:07] Tú: mensaje %2")
+                                     .arg(total - 2)
+                                     .arg(total - 1);
+    QCOMPARE(transcripcion->textCursor().selection().toPlainText(), seleccionado);
+
+    while (chat.quedanMensajesAnteriores()) {
+        barra->setValue(barra->minimum());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(transcripcion->textCursor().selection().toPlainText(), seleccionado);
+    transcripcion->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), seleccionado);
 }
 
 void TestChatWindow::vuelveComoSeEnvio_data()
