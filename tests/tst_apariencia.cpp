@@ -56,7 +56,7 @@ private:
 
 }
 
-class TestAspecto : public PruebaAislada
+class TestApariencia : public PruebaAislada
 {
     Q_OBJECT
 
@@ -84,14 +84,14 @@ private:
     QString archivoPerfiles(const QByteArray &filas);
 };
 
-QString TestAspecto::archivoPerfiles(const QByteArray &filas)
+QString TestApariencia::archivoPerfiles(const QByteArray &filas)
 {
     const QString ruta = m_dir->filePath("usuarios.csv");
     escribirArchivo(ruta, cabecera + filas);
     return ruta;
 }
 
-void TestAspecto::menus_data()
+void TestApariencia::menus_data()
 {
     QTest::addColumn<QByteArray>("menu");
     QTest::addColumn<QString>("titulo");
@@ -108,7 +108,7 @@ void TestAspecto::menus_data()
                            << QStringList { "", "" };
 }
 
-void TestAspecto::menus()
+void TestApariencia::menus()
 {
     QFETCH(QByteArray, menu);
     QFETCH(QString, titulo);
@@ -130,14 +130,14 @@ void TestAspecto::menus()
     QCOMPARE(ventana.menuBar()->actions().size(), 3);
 }
 
-void TestAspecto::salirCierraLaVentana_data()
+void TestApariencia::salirCierraLaVentana_data()
 {
     QTest::addColumn<bool>("conTeclas");
     QTest::newRow("Ctrl+Q") << true;
     QTest::newRow("Archivo, Salir") << false;
 }
 
-void TestAspecto::salirCierraLaVentana()
+void TestApariencia::salirCierraLaVentana()
 {
     QFETCH(bool, conTeclas);
     RespondedorModales modales;
@@ -155,7 +155,7 @@ void TestAspecto::salirCierraLaVentana()
     QVERIFY(modales.cajas.isEmpty());
 }
 
-void TestAspecto::atajosYAcercaDe_data()
+void TestApariencia::atajosYAcercaDe_data()
 {
     QTest::addColumn<QByteArray>("accion");
     QTest::addColumn<QString>("titulo");
@@ -170,7 +170,7 @@ void TestAspecto::atajosYAcercaDe_data()
                                   "CC BY-SA 4.0", "MIT", "Tcl/Tk", "CREDITOS.md" };
 }
 
-void TestAspecto::atajosYAcercaDe()
+void TestApariencia::atajosYAcercaDe()
 {
     QFETCH(QByteArray, accion);
     QFETCH(QString, titulo);
@@ -192,7 +192,7 @@ void TestAspecto::atajosYAcercaDe()
     }
 }
 
-void TestAspecto::botonesEnCastellano_data()
+void TestApariencia::botonesEnCastellano_data()
 {
     QTest::addColumn<QByteArray>("accion");
     QTest::addColumn<QStringList>("botones");
@@ -200,7 +200,7 @@ void TestAspecto::botonesEnCastellano_data()
     QTest::newRow("a question") << QByteArray("accionOlvidar") << QStringList { "&Sí", "&No" };
 }
 
-void TestAspecto::botonesEnCastellano()
+void TestApariencia::botonesEnCastellano()
 {
     QFETCH(QByteArray, accion);
     QFETCH(QStringList, botones);
@@ -222,7 +222,7 @@ void TestAspecto::botonesEnCastellano()
 }
 
 // Painted greyed, not in the colours of an enabled button, and saying why.
-void TestAspecto::desactivadosSeVenDesactivados()
+void TestApariencia::desactivadosSeVenDesactivados()
 {
     RespondedorModales modales;
     MainWindow conPerfiles(QStringLiteral(KERIMBA_MUESTRA));
@@ -248,7 +248,7 @@ void TestAspecto::desactivadosSeVenDesactivados()
     QVERIFY(modales.cajas.isEmpty());
 }
 
-void TestAspecto::anchoTrasUnCiclo_data()
+void TestApariencia::anchoTrasUnCiclo_data()
 {
     QTest::addColumn<QSize>("tamano"); // given by the user; empty leaves the form's
 
@@ -258,7 +258,7 @@ void TestAspecto::anchoTrasUnCiclo_data()
     QTest::newRow("made shorter") << QSize(500, 420);
 }
 
-void TestAspecto::anchoTrasUnCiclo()
+void TestApariencia::anchoTrasUnCiclo()
 {
     QFETCH(QSize, tamano);
     QByteArray intereses;
@@ -299,14 +299,14 @@ void TestAspecto::anchoTrasUnCiclo()
     QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
 }
 
-void TestAspecto::fotoCentrada_data()
+void TestApariencia::fotoCentrada_data()
 {
     QTest::addColumn<int>("ancho");
     QTest::newRow("the form's width") << 500;
     QTest::newRow("wider") << 900;
 }
 
-void TestAspecto::fotoCentrada()
+void TestApariencia::fotoCentrada()
 {
     QFETCH(int, ancho);
     RespondedorModales modales;
@@ -324,7 +324,7 @@ void TestAspecto::fotoCentrada()
 
 // Shown before the main window is, the box is centred on the screen, not on the corner
 // where the hidden window would be.
-void TestAspecto::errorCentradoEnLaPantalla()
+void TestApariencia::errorCentradoEnLaPantalla()
 {
     RespondedorModales modales;
     MainWindow ventana(m_dir->filePath("no-existe.csv"));
@@ -339,7 +339,7 @@ void TestAspecto::errorCentradoEnLaPantalla()
                        .arg(caja.height())));
 }
 
-void TestAspecto::nombresAccesiblesDeLaFoto_data()
+void TestApariencia::nombresAccesiblesDeLaFoto_data()
 {
     QTest::addColumn<QByteArray>("filas");
     QTest::addColumn<int>("pasos");
@@ -358,7 +358,7 @@ void TestAspecto::nombresAccesiblesDeLaFoto_data()
     QTest::newRow("no profiles") << QByteArray() << 0 << "Sin foto";
 }
 
-void TestAspecto::nombresAccesiblesDeLaFoto()
+void TestApariencia::nombresAccesiblesDeLaFoto()
 {
     QFETCH(QByteArray, filas);
     QFETCH(int, pasos);
@@ -373,7 +373,7 @@ void TestAspecto::nombresAccesiblesDeLaFoto()
     QVERIFY(!nombreAccesible(foto, QAccessible::Description).isEmpty());
 }
 
-void TestAspecto::nombresAccesiblesDeListaYChat()
+void TestApariencia::nombresAccesiblesDeListaYChat()
 {
     RespondedorModales modales;
     MainWindow ventana(archivoPerfiles("Yo,A,20,0,x,\nAna Ruiz,B,21,1,y,\n"));
@@ -404,5 +404,5 @@ void TestAspecto::nombresAccesiblesDeListaYChat()
     chat->close();
 }
 
-QTEST_MAIN(TestAspecto)
-#include "tst_aspecto.moc"
+QTEST_MAIN(TestApariencia)
+#include "tst_apariencia.moc"
