@@ -204,21 +204,9 @@ bool ArchivoBloqueado::isValid() const
 #endif
 
 CacheTemporal::CacheTemporal()
-    : m_previa(qgetenv("HOME"))
+    : m_raiz(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
 {
-    Q_ASSERT(QStandardPaths::isTestModeEnabled());
-    if (m_casa.isValid())
-        qputenv("HOME", m_casa.path().toLocal8Bit());
-    // On Windows the test locations are under the user's AppData whatever HOME says.
-    m_raiz = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    QDir(m_raiz).removeRecursively();
     QDir().mkpath(m_raiz);
-}
-
-CacheTemporal::~CacheTemporal()
-{
-    QDir(m_raiz).removeRecursively();
-    qputenv("HOME", m_previa);
 }
 
 QStringList ventanasVisibles(const QWidget *salvo)

@@ -131,23 +131,18 @@ private:
 #endif
 
 // A fresh, empty cache folder (where the thumbnails go) while it lives: the program's own
-// generic cache location, which in test mode is under HOME, so HOME points at a temporary
-// folder meanwhile. path() is that cache folder.
+// generic cache location under a CasaTemporal. path() is that cache folder.
 class CacheTemporal
 {
 public:
     CacheTemporal();
-    ~CacheTemporal();
-    CacheTemporal(const CacheTemporal &) = delete;
-    CacheTemporal &operator=(const CacheTemporal &) = delete;
     bool isValid() const { return m_casa.isValid(); }
     QString path() const { return m_raiz; }
     QString filePath(const QString &nombre) const { return m_raiz + u'/' + nombre; }
     QString miniaturas() const { return filePath(QStringLiteral("thumbnails/x-large")); }
 
 private:
-    QTemporaryDir m_casa;
-    QByteArray m_previa;
+    CasaTemporal m_casa;
     QString m_raiz;
 };
 
