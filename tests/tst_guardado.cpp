@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decisions that last: likes and matches kept between runs in the decisions file, and
 // taken back one by one with Deshacer.
-#include "decisiones.h"
+#include "archivodecisiones.h"
 #include "mainwindow.h"
 
 #include "apoyo.h"
@@ -54,7 +54,7 @@ void mostrar(MainWindow &ventana)
 
 std::optional<QList<DecisionesDeUsuario>> archivoDecisiones()
 {
-    return leerDecisiones(leerArchivo(MainWindow::rutaArchivoDecisiones()));
+    return leerDecisiones(leerArchivo(rutaArchivoDecisiones()));
 }
 }
 
@@ -93,7 +93,7 @@ void TestGuardado::init()
 void TestGuardado::lejosDeLaCarpetaDelUsuario()
 {
     QVERIFY(QStandardPaths::isTestModeEnabled());
-    const QString ruta = MainWindow::rutaArchivoDecisiones();
+    const QString ruta = rutaArchivoDecisiones();
     QVERIFY2(
         ruta.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/'),
         qPrintable(ruta));
@@ -233,8 +233,8 @@ void TestGuardado::otroUsuarioPropio()
 {
     const DecisionesDeUsuario otras { "Otra Persona", { { "Ana Ruiz", 1 } },
         { { "Ana Ruiz", 1 } } };
-    QVERIFY(QDir().mkpath(QFileInfo(MainWindow::rutaArchivoDecisiones()).path()));
-    escribirArchivo(MainWindow::rutaArchivoDecisiones(), escribirDecisiones({ otras }));
+    QVERIFY(QDir().mkpath(QFileInfo(rutaArchivoDecisiones()).path()));
+    escribirArchivo(rutaArchivoDecisiones(), escribirDecisiones({ otras }));
 
     RespondedorModales modales;
     MainWindow ventana(rutaPerfiles());
@@ -268,7 +268,7 @@ void TestGuardado::archivoDanado()
     QFETCH(QByteArray, contenido);
     QFETCH(bool, esCarpeta);
     QFETCH(bool, ilegible);
-    const QString ruta = MainWindow::rutaArchivoDecisiones();
+    const QString ruta = rutaArchivoDecisiones();
     const QString carpeta = QFileInfo(ruta).path();
     QVERIFY(QDir().mkpath(esCarpeta ? ruta : carpeta));
     if (!esCarpeta)
@@ -317,7 +317,7 @@ void TestGuardado::archivoDanado()
 void TestGuardado::noSePuedeGuardar()
 {
     // A file where the data folder should be: no folder, no file in it.
-    const QString carpeta = QFileInfo(MainWindow::rutaArchivoDecisiones()).path();
+    const QString carpeta = QFileInfo(rutaArchivoDecisiones()).path();
     QVERIFY(QDir().mkpath(QFileInfo(carpeta).path()));
     escribirArchivo(carpeta, "no soy una carpeta");
 
@@ -326,9 +326,12 @@ void TestGuardado::noSePuedeGuardar()
     mostrar(ventana);
     decidir(ventana, "DDLL"); // two likes, the second a match: told once
     QCOMPARE(modales.titulos(), (QStringList { "Error", "¡Match!" }));
-    QCOMPARE(modales.textos().first(),
-        "No se pudieron guardar tus decisiones en el archivo: "
-            + MainWindow::rutaArchivoDecisiones());
+    // The box's first line as ever, the cause on the second.
+    const QStringList lineas = modales.textos().first().split(u'\n');
+    QCOMPARE(lineas.size(), 2);
+    QCOMPARE(lineas.first(),
+        "No se pudieron guardar tus decisiones en el archivo: " + rutaArchivoDecisiones());
+    QCOMPARE(lineas.last(), "En lugar de la carpeta " + carpeta + " hay un archivo.");
     QCOMPARE(ventana.listaLikes(), (QList<int> { 2, 3 }));
     QCOMPARE(leerArchivo(carpeta), QByteArray("no soy una carpeta"));
 }
@@ -344,8 +347,8 @@ void TestGuardado::olvidar()
 {
     QFETCH(bool, confirmado);
     const DecisionesDeUsuario otras { "Otra Persona", { { "Eva Sol", 1 } }, {} };
-    QVERIFY(QDir().mkpath(QFileInfo(MainWindow::rutaArchivoDecisiones()).path()));
-    escribirArchivo(MainWindow::rutaArchivoDecisiones(), escribirDecisiones({ otras }));
+    QVERIFY(QDir().mkpath(QFileInfo(rutaArchivoDecisiones()).path()));
+    escribirArchivo(rutaArchivoDecisiones(), escribirDecisiones({ otras }));
     const QString conversacion = QStringLiteral("chat_yo_mismo_ana_ruiz.txt");
     escribirArchivo(conversacion, "YO|2024-03-05T09:07:41|hola\n");
 
