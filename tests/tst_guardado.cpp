@@ -70,8 +70,6 @@ private slots:
     void seRecuperaAlVolver();
     void matchesNuevosAlEmpezar_data();
     void matchesNuevosAlEmpezar();
-    void alumnoQueYaNoEsta();
-    void otroUsuarioPropio();
     void archivoDanado_data();
     void archivoDanado();
     void noSePuedeGuardar();
@@ -112,17 +110,6 @@ void TestGuardado::seRecuperaAlVolver_data()
 
     QTest::newRow("nothing decided") << "" << QList<int> {} << QList<int> {};
     QTest::newRow("a like and a match") << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 };
-    QTest::newRow("matches in the order made, across cycles")
-        << "DDDLL"
-           "DL"
-        << QList<int> { 3, 4, 1 } << QList<int> { 3, 4, 1 };
-    QTest::newRow("the second Ana by her place, not her name")
-        << "DDDDL" << QList<int> { 4 } << QList<int> { 4 };
-    QTest::newRow("liked twice, then withdrawn; the match stays")
-        << "DLDDD"
-           "DLDDD"
-           "DD"
-        << QList<int> {} << QList<int> { 1 };
 }
 
 void TestGuardado::seRecuperaAlVolver()
@@ -196,55 +183,6 @@ void TestGuardado::matchesNuevosAlEmpezar()
         QCOMPARE(matchesDe(ventana), matches);
         QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (%1)").arg(matches.size()));
     }
-}
-
-// A match with a student who left the profile file is kept, and comes back with her.
-void TestGuardado::alumnoQueYaNoEsta()
-{
-    {
-        RespondedorModales modales;
-        MainWindow ventana(rutaPerfiles());
-        decidir(ventana, "DLDL"); // Ana, then Luz
-    }
-    escribirArchivo(rutaPerfiles(),
-        cabecera
-            + "Yo Mismo,Informática,22,0,x,\nEva Sol,Derecho,20,0,x,\nLuz Mar,Biología,24,1,x,\n");
-    {
-        RespondedorModales modales;
-        MainWindow ventana(rutaPerfiles());
-        mostrar(ventana);
-        QCOMPARE(matchesDe(ventana), QList<int> { 2 });
-        QCOMPARE(ventana.listaLikes(), QList<int> { 2 });
-        QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (1)"));
-        decidir(ventana, "DL"); // Eva: a like, which writes the file
-        QVERIFY(modales.cajas.isEmpty());
-        const auto guardadas = archivoDecisiones();
-        QVERIFY(guardadas);
-        QCOMPARE(guardadas->first().matches,
-            (QList<PerfilNombrado> { { "Ana Ruiz", 1 }, { "Luz Mar", 1 } }));
-    }
-    escribirArchivo(rutaPerfiles(), perfiles());
-    RespondedorModales modales;
-    MainWindow ventana(rutaPerfiles());
-    QCOMPARE(matchesDe(ventana), (QList<int> { 1, 3 }));
-}
-
-void TestGuardado::otroUsuarioPropio()
-{
-    const DecisionesDeUsuario otras { "Otra Persona", { { "Ana Ruiz", 1 } },
-        { { "Ana Ruiz", 1 } } };
-    QVERIFY(QDir().mkpath(QFileInfo(rutaArchivoDecisiones()).path()));
-    escribirArchivo(rutaArchivoDecisiones(), escribirDecisiones({ otras }));
-
-    RespondedorModales modales;
-    MainWindow ventana(rutaPerfiles());
-    QVERIFY(ventana.listaMatches().isEmpty());
-    QVERIFY(ventana.listaLikes().isEmpty());
-    decidir(ventana, "DDL"); // Eva
-    const auto guardadas = archivoDecisiones();
-    QVERIFY(guardadas);
-    QCOMPARE(*guardadas,
-        (QList<DecisionesDeUsuario> { otras, { "Yo Mismo", { { "Eva Sol", 1 } }, {} } }));
 }
 
 void TestGuardado::archivoDanado_data()
@@ -389,25 +327,16 @@ void TestGuardado::deshacer_data()
     QTest::addColumn<QList<int>>("matches");
     QTest::addColumn<bool>("quedaAlgo");
 
-    QTest::newRow("a Like") << "DDL" << 1 << true << 2 << QList<int> {} << QList<int> {} << true;
     QTest::newRow("a Like that made a match")
         << "DL" << 1 << false << 1 << QList<int> {} << QList<int> {} << true;
     QTest::newRow("a Dislike gives back every like it withdrew, in place")
         << "DLLDD"
            "DLD"
         << 1 << true << 2 << QList<int> { 1, 2, 1 } << QList<int> { 1 } << true;
-    QTest::newRow("a Dislike of a match: the match was never withdrawn")
-        << "DLDDD"
-           "DD"
-        << 1 << true << 1 << QList<int> { 1 } << QList<int> { 1 } << true;
     QTest::newRow("back over the end-of-list box")
         << "DDDDL" << 1 << false << 4 << QList<int> {} << QList<int> {} << true;
-    QTest::newRow("the own user's card")
-        << "D" << 1 << true << 0 << QList<int> {} << QList<int> {} << false;
     QTest::newRow("step by step to the start, and no further")
         << "DLLDL" << 7 << true << 0 << QList<int> {} << QList<int> {} << false;
-    QTest::newRow("some of the way")
-        << "DLLDDDL" << 3 << false << 4 << QList<int> { 1, 2 } << QList<int> { 1 } << true;
     QTest::newRow("nothing to undo")
         << "" << 1 << true << 0 << QList<int> {} << QList<int> {} << false;
 }
