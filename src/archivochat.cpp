@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The conversation file on disk: refusing what is not a file of its own, the locked
+// append, reading it whole.
 #include "archivochat.h"
+
+#include "causa.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -16,6 +20,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace {
+int esperaDelCerrojoMs = 3000;
+
+void decir(QString *causa, const QString &texto)
+{
+    if (causa)
+        *causa = texto;
+}
+} // namespace
+
+void fijarEsperaDelCerrojo(int milisegundos)
+{
+    esperaDelCerrojoMs = milisegundos;
+}
 
 bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea)
 {
@@ -70,7 +89,7 @@ public:
     explicit Cerrojo(const QFile &archivo)
         : m_manejador(HANDLE(_get_osfhandle(archivo.handle())))
     {
-        const QDeadlineTimer plazo(3000);
+        const QDeadlineTimer plazo(esperaDelCerrojoMs);
         for (;;) {
             OVERLAPPED posicion = {};
             posicion.OffsetHigh = 0x7fffffff;
@@ -137,10 +156,16 @@ private:
 
 } // namespace
 
-bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
+bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, QString *causa)
 {
-    if (!esArchivoPropio(ruta))
+    if (!esArchivoPropio(ruta)) {
+        const QFileInfo info(ruta);
+        decir(causa,
+            info.isSymbolicLink() || info.isJunction() ? Causa::enlace()
+                : info.isDir()                         ? Causa::esCarpeta()
+                                                       : Causa::noEsArchivo());
         return false;
+    }
     QFile archivo(ruta);
     // The file holds CR LF line ends on Windows, as text mode would write them; written
     // as bytes, the look at the last byte sees a CR that text mode would hide.
@@ -148,16 +173,27 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
     lineaWindows.replace("\n", "\r\n");
     const QIODevice::OpenMode modo = QIODevice::Append | QIODevice::Unbuffered;
     const bool legible = archivo.open(QIODevice::ReadWrite | modo);
-    if (!legible && !archivo.open(QIODevice::WriteOnly | modo))
+    if (!legible && !archivo.open(QIODevice::WriteOnly | modo)) {
+        decir(causa,
+            archivo.error() == QFileDevice::PermissionsError ? Causa::sinPermiso()
+                                                             : archivo.errorString());
         return false;
+    }
     bool guardado = false;
     {
         const Cerrojo cerrojo(archivo);
         ArchivoQFile abierto(archivo, legible);
-        guardado = cerrojo.puedeEscribir() && agregarLinea(abierto, lineaWindows);
+        if (!cerrojo.puedeEscribir())
+            decir(causa, Causa::bloqueado());
+        else if (!(guardado = agregarLinea(abierto, lineaWindows)))
+            decir(causa, archivo.errorString());
     }
     archivo.close();
-    return guardado && archivo.error() == QFileDevice::NoError;
+    if (guardado && archivo.error() != QFileDevice::NoError) {
+        decir(causa, archivo.errorString());
+        guardado = false;
+    }
+    return guardado;
 }
 
 bool abrirArchivoConversacion(QFile &archivo, const QString &ruta)
@@ -192,10 +228,16 @@ int abrirRegular(const QString &ruta, int banderas)
     struct stat estado;
     if (::fstat(descriptor, &estado) != 0 || !S_ISREG(estado.st_mode)) {
         ::close(descriptor);
-        errno = EINVAL;
+        errno = S_ISDIR(estado.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     return descriptor;
+}
+
+// What an open of abrirRegular that failed says to the user.
+QString causaDeApertura(int numero)
+{
+    return numero == EINVAL ? Causa::noEsArchivo() : Causa::delSistema(numero);
 }
 
 class Descriptor
@@ -222,7 +264,7 @@ private:
 // written to without one.
 bool bloquear(int descriptor)
 {
-    const QDeadlineTimer plazo(3000);
+    const QDeadlineTimer plazo(esperaDelCerrojoMs);
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
@@ -266,8 +308,12 @@ public:
         do
             hechos = ::write(m_descriptor, datos, size_t(cantidad));
         while (hechos < 0 && errno == EINTR);
+        if (hechos < 0)
+            m_error = errno;
         return qint64(hechos);
     }
+    // The errno of the write that failed, 0 when none did.
+    int error() const { return m_error; }
     // write() has handed the bytes to the system already: nothing of ours is buffered.
     bool volcar() override { return true; }
     bool truncar(qint64 tamano) override { return ::ftruncate(m_descriptor, off_t(tamano)) == 0; }
@@ -276,6 +322,7 @@ private:
     int m_descriptor;
     bool m_legible;
     QFile m_lector;
+    int m_error = 0;
 };
 
 bool existeEntrada(const QString &ruta)
@@ -286,7 +333,7 @@ bool existeEntrada(const QString &ruta)
 
 } // namespace
 
-bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
+bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, QString *causa)
 {
     const int banderas = O_APPEND | O_CREAT;
     bool legible = true;
@@ -295,15 +342,22 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea)
         legible = false;
         descriptor = abrirRegular(ruta, O_WRONLY | banderas);
     }
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        decir(causa, causaDeApertura(errno));
         return false;
+    }
     const Descriptor abierto(descriptor);
     // The look at the last byte and the append form one step for every program that
     // appends: two of them at once leave neither a blank line nor a torn one.
-    if (!bloquear(descriptor))
+    if (!bloquear(descriptor)) {
+        decir(causa, errno == EWOULDBLOCK ? Causa::bloqueado() : Causa::delSistema(errno));
         return false;
+    }
     ArchivoDescriptor archivo(descriptor, legible);
-    return agregarLinea(archivo, linea);
+    if (agregarLinea(archivo, linea))
+        return true;
+    decir(causa, Causa::delSistema(archivo.error() ? archivo.error() : EIO));
+    return false;
 }
 
 bool abrirArchivoConversacion(QFile &archivo, const QString &ruta)

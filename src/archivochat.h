@@ -39,8 +39,13 @@ bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea);
 // Appends `linea`, a whole stored line, to the conversation file at `ruta`, which is
 // created when missing. Under an exclusive lock of the file: another program appending
 // at the same time waits for this line and then writes its own. False when nothing was
-// saved, the file being as it was.
-bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea);
+// saved, the file being as it was; then `causa`, when given, says why (Causa's words).
+bool guardarEnArchivoConversacion(
+    const QString &ruta, const QByteArray &linea, QString *causa = nullptr);
+
+// How long an append waits for another program to let go of the file before it gives up
+// (3 s); tests shorten it.
+void fijarEsperaDelCerrojo(int milisegundos);
 
 // Opens the conversation file at `ruta` for reading into `archivo`, only when it is a
 // regular file (never through a symbolic link, never a FIFO, device or directory).

@@ -497,8 +497,11 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
 {
     const QByteArray linea
         = lineaConversacion(esPropio, QDateTime::currentDateTime(), mensaje).toUtf8();
-    if (!guardarEnArchivoConversacion(archivoChat, linea)) {
+    QString causa;
+    if (!guardarEnArchivoConversacion(archivoChat, linea, &causa)) {
+        qWarning().noquote() << "No se pudo guardar el mensaje en" << archivoChat << "-" << causa;
         QMessageBox::warning(this, QStringLiteral("Error"),
-            QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + archivoChat);
+            QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + archivoChat + u'\n'
+                + causa);
     }
 }

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the profile file: its encodings, its separator, its rows.
 #include "perfilcsv.h"
+
+#include <QCoreApplication>
 
 #include <QStringDecoder>
 
@@ -172,4 +175,15 @@ LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes)
 QList<FilaPerfil> leerPerfiles(const QByteArray &bytes)
 {
     return leerPerfilesConRecuento(bytes).filas;
+}
+
+QString rutaArchivoPerfilesJuntoAlPrograma()
+{
+#ifdef Q_OS_WIN
+    const QChar separador = u'\\';
+#else
+    const QChar separador = u'/';
+#endif
+    return QCoreApplication::applicationDirPath() + separador + QStringLiteral("datos") + separador
+        + QStringLiteral("usuarios.csv");
 }

@@ -66,6 +66,9 @@ QChar separadorDeCampos(QStringView texto);
 // a file gave no profile.
 LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes);
 
+// Where the program reads its profiles from: datos/usuarios.csv beside the executable.
+QString rutaArchivoPerfilesJuntoAlPrograma();
+
 // The same reading, the accepted rows alone.
 QList<FilaPerfil> leerPerfiles(const QByteArray &bytes);
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// One student's profile record, and the records of a whole profile file.
 #include "usuario.h"
 
 #include "almacenfotos.h"
@@ -65,19 +66,19 @@ void Usuario::asignarClaveConversacion(const QString &clave)
     m_claveConversacion = clave;
 }
 
-void asignarClavesConversacion(QList<Usuario> &usuarios)
+QList<Usuario> usuariosDePerfiles(
+    const QList<FilaPerfil> &filas, const std::shared_ptr<AlmacenFotos> &fotos)
 {
-    QList<FilaPerfil> filas;
-    filas.reserve(usuarios.size());
-    for (const Usuario &usuario : std::as_const(usuarios)) {
-        FilaPerfil fila;
-        fila.nombre = usuario.nombre();
-        fila.carrera = usuario.carrera();
-        fila.edad = usuario.edad();
-        fila.imagen = usuario.imagen();
-        filas.append(fila);
-    }
     const QStringList claves = clavesConversacion(filas);
-    for (qsizetype i = 0; i < usuarios.size(); ++i)
-        usuarios[i].asignarClaveConversacion(claves.at(i));
+    QList<Usuario> usuarios;
+    usuarios.reserve(filas.size());
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        const FilaPerfil &fila = filas.at(i);
+        Usuario usuario(fila.nombre, fila.carrera, fila.edad, fila.dioLike, fila.imagen, fotos);
+        for (const QString &interes : fila.intereses)
+            usuario.agregarInteres(interes);
+        usuario.asignarClaveConversacion(claves.at(i));
+        usuarios.append(usuario);
+    }
+    return usuarios;
 }

@@ -60,8 +60,11 @@ private:
     std::shared_ptr<AlmacenFotos> m_almacen;
 };
 
-// Gives every profile of the list its conversation key, the list being the profile file's
-// rows in order.
-void asignarClavesConversacion(QList<Usuario> &usuarios);
+struct FilaPerfil;
+
+// One record for each row of the profile file, in order, each with its conversation key
+// worked out over all the rows, its photo left to `fotos`.
+QList<Usuario> usuariosDePerfiles(
+    const QList<FilaPerfil> &filas, const std::shared_ptr<AlmacenFotos> &fotos);
 
 #endif

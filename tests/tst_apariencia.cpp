@@ -2,6 +2,7 @@
 // What the main window looks like and offers around the card: menus, the keys of the
 // menus, the boxes' buttons in Spanish, the disabled look, its width, names for screen
 // readers.
+#include "archivodecisiones.h"
 #include "chatwindow.h"
 #include "idioma.h"
 #include "mainwindow.h"
@@ -185,7 +186,7 @@ void TestApariencia::atajosYAcercaDe()
     QCOMPARE(caja.padre, QStringLiteral("MainWindow"));
     for (QString texto : contiene) {
         texto.replace(QStringLiteral("@DECISIONES@"),
-            QDir::toNativeSeparators(MainWindow::rutaArchivoDecisiones()).toHtmlEscaped());
+            QDir::toNativeSeparators(rutaArchivoDecisiones()).toHtmlEscaped());
         texto.replace(QStringLiteral("@TRABAJO@"),
             QDir::toNativeSeparators(QDir::currentPath()).toHtmlEscaped());
         QVERIFY2(caja.texto.contains(texto), qPrintable(texto + u'\n' + caja.texto));

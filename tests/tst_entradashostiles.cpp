@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "apoyo.h"
+#include "archivochat.h"
 #include "conversacion.h"
 #include "perfilcsv.h"
 
@@ -34,6 +35,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -553,9 +555,7 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda_data()
     QTest::newRow("the working directory was removed") << "removed";
     QTest::newRow("the disk is full") << "full";
     QTest::newRow("the file is read-only") << "read-only";
-#ifdef Q_OS_WIN
     QTest::newRow("another program holds the file") << "locked";
-#endif
 }
 
 void TestEntradasHostiles::conversacionQueNoSeGuarda()
@@ -567,6 +567,11 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
     QTemporaryDir aparte;
 #ifdef Q_OS_WIN
     std::optional<ArchivoBloqueado> bloqueo;
+#else
+    // Another open of the file holds the lock, as another program would.
+    QFile otro(archivo);
+    fijarEsperaDelCerrojo(20);
+    const auto restablecer = qScopeGuard([] { fijarEsperaDelCerrojo(3000); });
 #endif
     if (causa == u"directory") {
         QVERIFY(QDir().mkdir(archivo));
@@ -582,6 +587,10 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         escribirArchivo(archivo, {});
         bloqueo.emplace(archivo);
         QVERIFY(bloqueo->isValid());
+#else
+        escribirArchivo(archivo, {});
+        QVERIFY(otro.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(otro.handle(), LOCK_EX | LOCK_NB), 0);
 #endif
     } else if (causa == u"removed") {
 #ifdef Q_OS_WIN
@@ -605,8 +614,14 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         enviar(chat, QStringLiteral("no se pierde de vista"));
     }
     QCOMPARE(modales.titulos(), QStringList { "Error" });
+    // The box's first line as ever; the cause on the second.
+    const QHash<QString, QString> explicaciones { { "directory", "En su lugar hay una carpeta." },
+        { "removed", "La carpeta que debe contenerlo no existe." },
+        { "full", "El disco está lleno." }, { "read-only", "No hay permiso para usarlo." },
+        { "locked", "Otro programa lo tiene bloqueado." } };
     QCOMPARE(modales.textos(),
-        QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
+        QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt\n"
+            + explicaciones.value(causa) });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
     QCOMPARE(ultimoParrafo(chat).section(' ', 1), QStringLiteral("Tú: no se pierde de vista"));
     // The message stays in view, alone: the transcript holds no other line.
@@ -629,6 +644,9 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
 #ifdef Q_OS_WIN
     else if (causa == u"locked")
         bloqueo.reset();
+#else
+    else if (causa == u"locked")
+        otro.close();
 #endif
     enviar(chat, QStringLiteral("ahora sí"));
     QCOMPARE(modales.cajas.size(), 1);
@@ -697,8 +715,12 @@ void TestEntradasHostiles::conversacionQueNoEsUnArchivo()
     QVERIFY(transcripcion(chat)->toPlainText().isEmpty());
     RespondedorModales modales;
     enviar(chat, QStringLiteral("hola"));
+    const bool esEnlace = causa == u"link" || causa == u"dangling" || causa == u"zero";
     QCOMPARE(modales.textos(),
-        QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
+        QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt\n"
+            + (esEnlace ? QStringLiteral("En su lugar hay un enlace simbólico, y Kerimba no "
+                                         "escribe a través de enlaces.")
+                        : QStringLiteral("En su lugar hay algo que no es un archivo normal.")) });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
     QVERIFY(ultimoParrafo(chat).endsWith(QStringLiteral("Tú: hola")));
     chat.close();
@@ -734,7 +756,8 @@ void TestEntradasHostiles::escrituraQueFallaAMitad()
             enviar(chat, largo);
         }
         QCOMPARE(modales.textos(),
-            QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt" });
+            QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt\n"
+                          "El disco está lleno." });
     }
     QCOMPARE(leerArchivo(archivo), antes);
     ChatWindow otra(&yo, &ana);

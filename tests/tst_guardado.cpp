@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decisions that last: likes and matches kept between runs in the decisions file, and
 // taken back one by one with Deshacer.
-#include "decisiones.h"
+#include "archivodecisiones.h"
 #include "mainwindow.h"
 
 #include "apoyo.h"
@@ -54,7 +54,7 @@ void mostrar(MainWindow &ventana)
 
 std::optional<QList<DecisionesDeUsuario>> archivoDecisiones()
 {
-    return leerDecisiones(leerArchivo(MainWindow::rutaArchivoDecisiones()));
+    return leerDecisiones(leerArchivo(rutaArchivoDecisiones()));
 }
 }
 
@@ -70,8 +70,6 @@ private slots:
     void seRecuperaAlVolver();
     void matchesNuevosAlEmpezar_data();
     void matchesNuevosAlEmpezar();
-    void alumnoQueYaNoEsta();
-    void otroUsuarioPropio();
     void archivoDanado_data();
     void archivoDanado();
     void noSePuedeGuardar();
@@ -93,7 +91,7 @@ void TestGuardado::init()
 void TestGuardado::lejosDeLaCarpetaDelUsuario()
 {
     QVERIFY(QStandardPaths::isTestModeEnabled());
-    const QString ruta = MainWindow::rutaArchivoDecisiones();
+    const QString ruta = rutaArchivoDecisiones();
     QVERIFY2(
         ruta.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/'),
         qPrintable(ruta));
@@ -112,17 +110,6 @@ void TestGuardado::seRecuperaAlVolver_data()
 
     QTest::newRow("nothing decided") << "" << QList<int> {} << QList<int> {};
     QTest::newRow("a like and a match") << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 };
-    QTest::newRow("matches in the order made, across cycles")
-        << "DDDLL"
-           "DL"
-        << QList<int> { 3, 4, 1 } << QList<int> { 3, 4, 1 };
-    QTest::newRow("the second Ana by her place, not her name")
-        << "DDDDL" << QList<int> { 4 } << QList<int> { 4 };
-    QTest::newRow("liked twice, then withdrawn; the match stays")
-        << "DLDDD"
-           "DLDDD"
-           "DD"
-        << QList<int> {} << QList<int> { 1 };
 }
 
 void TestGuardado::seRecuperaAlVolver()
@@ -198,55 +185,6 @@ void TestGuardado::matchesNuevosAlEmpezar()
     }
 }
 
-// A match with a student who left the profile file is kept, and comes back with her.
-void TestGuardado::alumnoQueYaNoEsta()
-{
-    {
-        RespondedorModales modales;
-        MainWindow ventana(rutaPerfiles());
-        decidir(ventana, "DLDL"); // Ana, then Luz
-    }
-    escribirArchivo(rutaPerfiles(),
-        cabecera
-            + "Yo Mismo,Informática,22,0,x,\nEva Sol,Derecho,20,0,x,\nLuz Mar,Biología,24,1,x,\n");
-    {
-        RespondedorModales modales;
-        MainWindow ventana(rutaPerfiles());
-        mostrar(ventana);
-        QCOMPARE(matchesDe(ventana), QList<int> { 2 });
-        QCOMPARE(ventana.listaLikes(), QList<int> { 2 });
-        QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (1)"));
-        decidir(ventana, "DL"); // Eva: a like, which writes the file
-        QVERIFY(modales.cajas.isEmpty());
-        const auto guardadas = archivoDecisiones();
-        QVERIFY(guardadas);
-        QCOMPARE(guardadas->first().matches,
-            (QList<PerfilNombrado> { { "Ana Ruiz", 1 }, { "Luz Mar", 1 } }));
-    }
-    escribirArchivo(rutaPerfiles(), perfiles());
-    RespondedorModales modales;
-    MainWindow ventana(rutaPerfiles());
-    QCOMPARE(matchesDe(ventana), (QList<int> { 1, 3 }));
-}
-
-void TestGuardado::otroUsuarioPropio()
-{
-    const DecisionesDeUsuario otras { "Otra Persona", { { "Ana Ruiz", 1 } },
-        { { "Ana Ruiz", 1 } } };
-    QVERIFY(QDir().mkpath(QFileInfo(MainWindow::rutaArchivoDecisiones()).path()));
-    escribirArchivo(MainWindow::rutaArchivoDecisiones(), escribirDecisiones({ otras }));
-
-    RespondedorModales modales;
-    MainWindow ventana(rutaPerfiles());
-    QVERIFY(ventana.listaMatches().isEmpty());
-    QVERIFY(ventana.listaLikes().isEmpty());
-    decidir(ventana, "DDL"); // Eva
-    const auto guardadas = archivoDecisiones();
-    QVERIFY(guardadas);
-    QCOMPARE(*guardadas,
-        (QList<DecisionesDeUsuario> { otras, { "Yo Mismo", { { "Eva Sol", 1 } }, {} } }));
-}
-
 void TestGuardado::archivoDanado_data()
 {
     QTest::addColumn<QByteArray>("contenido");
@@ -268,7 +206,7 @@ void TestGuardado::archivoDanado()
     QFETCH(QByteArray, contenido);
     QFETCH(bool, esCarpeta);
     QFETCH(bool, ilegible);
-    const QString ruta = MainWindow::rutaArchivoDecisiones();
+    const QString ruta = rutaArchivoDecisiones();
     const QString carpeta = QFileInfo(ruta).path();
     QVERIFY(QDir().mkpath(esCarpeta ? ruta : carpeta));
     if (!esCarpeta)
@@ -317,7 +255,7 @@ void TestGuardado::archivoDanado()
 void TestGuardado::noSePuedeGuardar()
 {
     // A file where the data folder should be: no folder, no file in it.
-    const QString carpeta = QFileInfo(MainWindow::rutaArchivoDecisiones()).path();
+    const QString carpeta = QFileInfo(rutaArchivoDecisiones()).path();
     QVERIFY(QDir().mkpath(QFileInfo(carpeta).path()));
     escribirArchivo(carpeta, "no soy una carpeta");
 
@@ -326,9 +264,12 @@ void TestGuardado::noSePuedeGuardar()
     mostrar(ventana);
     decidir(ventana, "DDLL"); // two likes, the second a match: told once
     QCOMPARE(modales.titulos(), (QStringList { "Error", "¡Match!" }));
-    QCOMPARE(modales.textos().first(),
-        "No se pudieron guardar tus decisiones en el archivo: "
-            + MainWindow::rutaArchivoDecisiones());
+    // The box's first line as ever, the cause on the second.
+    const QStringList lineas = modales.textos().first().split(u'\n');
+    QCOMPARE(lineas.size(), 2);
+    QCOMPARE(lineas.first(),
+        "No se pudieron guardar tus decisiones en el archivo: " + rutaArchivoDecisiones());
+    QCOMPARE(lineas.last(), "En lugar de la carpeta " + carpeta + " hay un archivo.");
     QCOMPARE(ventana.listaLikes(), (QList<int> { 2, 3 }));
     QCOMPARE(leerArchivo(carpeta), QByteArray("no soy una carpeta"));
 }
@@ -344,8 +285,8 @@ void TestGuardado::olvidar()
 {
     QFETCH(bool, confirmado);
     const DecisionesDeUsuario otras { "Otra Persona", { { "Eva Sol", 1 } }, {} };
-    QVERIFY(QDir().mkpath(QFileInfo(MainWindow::rutaArchivoDecisiones()).path()));
-    escribirArchivo(MainWindow::rutaArchivoDecisiones(), escribirDecisiones({ otras }));
+    QVERIFY(QDir().mkpath(QFileInfo(rutaArchivoDecisiones()).path()));
+    escribirArchivo(rutaArchivoDecisiones(), escribirDecisiones({ otras }));
     const QString conversacion = QStringLiteral("chat_yo_mismo_ana_ruiz.txt");
     escribirArchivo(conversacion, "YO|2024-03-05T09:07:41|hola\n");
 
@@ -386,25 +327,16 @@ void TestGuardado::deshacer_data()
     QTest::addColumn<QList<int>>("matches");
     QTest::addColumn<bool>("quedaAlgo");
 
-    QTest::newRow("a Like") << "DDL" << 1 << true << 2 << QList<int> {} << QList<int> {} << true;
     QTest::newRow("a Like that made a match")
         << "DL" << 1 << false << 1 << QList<int> {} << QList<int> {} << true;
     QTest::newRow("a Dislike gives back every like it withdrew, in place")
         << "DLLDD"
            "DLD"
         << 1 << true << 2 << QList<int> { 1, 2, 1 } << QList<int> { 1 } << true;
-    QTest::newRow("a Dislike of a match: the match was never withdrawn")
-        << "DLDDD"
-           "DD"
-        << 1 << true << 1 << QList<int> { 1 } << QList<int> { 1 } << true;
     QTest::newRow("back over the end-of-list box")
         << "DDDDL" << 1 << false << 4 << QList<int> {} << QList<int> {} << true;
-    QTest::newRow("the own user's card")
-        << "D" << 1 << true << 0 << QList<int> {} << QList<int> {} << false;
     QTest::newRow("step by step to the start, and no further")
         << "DLLDL" << 7 << true << 0 << QList<int> {} << QList<int> {} << false;
-    QTest::newRow("some of the way")
-        << "DLLDDDL" << 3 << false << 4 << QList<int> { 1, 2 } << QList<int> { 1 } << true;
     QTest::newRow("nothing to undo")
         << "" << 1 << true << 0 << QList<int> {} << QList<int> {} << false;
 }

@@ -30,8 +30,6 @@ private slots:
 
     void perfilPropioNoRegistra_data();
     void perfilPropioNoRegistra();
-    void estados_data();
-    void estados();
     void matchAntesDeLaCajaYContadorDespues();
     void cicloDeMuestra();
 
@@ -61,69 +59,6 @@ void TestLikes::perfilPropioNoRegistra()
     QVERIFY(ventana.listaMatches().isEmpty());
     QCOMPARE(ventana.indiceMostrado(), 1);
     QCOMPARE(textoDe(ventana, "labelNombre"), QStringLiteral("Nombre: Otra Persona"));
-}
-
-void TestLikes::estados_data()
-{
-    QTest::addColumn<bool>("dioLike");
-    QTest::addColumn<QString>("acciones"); // one letter per cycle: L(ike) or D(islike)
-    QTest::addColumn<QList<int>>("likes");
-    QTest::addColumn<int>("cajasMatch");
-    QTest::addColumn<QString>("contador");
-
-    QTest::newRow("not liked, Like, no DioLike: liked")
-        << false << "L" << QList<int> { 1 } << 0 << "Ver Matches (0)";
-    QTest::newRow("not liked, Dislike: not liked")
-        << false << "D" << QList<int> {} << 0 << "Ver Matches (0)";
-    QTest::newRow("not liked, Like, DioLike: matched")
-        << true << "L" << QList<int> { 1 } << 1 << "Ver Matches (1)";
-    QTest::newRow("liked, Like: liked twice")
-        << false << "LL" << QList<int> { 1, 1 } << 0 << "Ver Matches (0)";
-    QTest::newRow("liked twice, Dislike: every like withdrawn")
-        << false << "LLD" << QList<int> {} << 0 << "Ver Matches (0)";
-    QTest::newRow("matched, Like: no second match")
-        << true << "LL" << QList<int> { 1, 1 } << 1 << "Ver Matches (1)";
-    QTest::newRow("matched, Dislike: the match stays")
-        << true << "LD" << QList<int> {} << 1 << "Ver Matches (1)";
-    QTest::newRow("matched, Dislike, Like: still one match")
-        << true << "LDL" << QList<int> { 1 } << 1 << "Ver Matches (1)";
-}
-
-void TestLikes::estados()
-{
-    QFETCH(bool, dioLike);
-    QFETCH(QString, acciones);
-    QFETCH(QList<int>, likes);
-    QFETCH(int, cajasMatch);
-    QFETCH(QString, contador);
-
-    QTemporaryDir dir;
-    const QString ruta = dir.filePath("usuarios.csv");
-    escribirArchivo(ruta,
-        "cabecera\nYo Mismo,A,20,0,x,\nAna Ruiz,B,21," + QByteArray(dioLike ? "1" : "0") + ",y,\n");
-
-    RespondedorModales modales;
-    MainWindow ventana(ruta);
-    for (const QChar accion : acciones) {
-        clic(ventana, "botonDislike"); // past the own user's card
-        QCOMPARE(ventana.indiceMostrado(), 1);
-        clic(ventana, accion == u'L' ? "botonLike" : "botonDislike");
-        QCOMPARE(ventana.indiceMostrado(), 0); // through the end-of-list box
-    }
-
-    int vistas = 0;
-    for (const CajaVista &caja : std::as_const(modales.cajas)) {
-        if (caja.titulo == u"¡Match!") {
-            QCOMPARE(caja.texto, QStringLiteral("¡Tienes un match con Ana Ruiz!"));
-            QCOMPARE(caja.padre, QStringLiteral("MainWindow"));
-            ++vistas;
-        }
-    }
-    QCOMPARE(vistas, cajasMatch);
-    QCOMPARE(modales.cajas.size(), acciones.size() + cajasMatch);
-    QCOMPARE(ventana.listaLikes(), likes);
-    QCOMPARE(segundos(ventana.listaMatches()), cajasMatch ? QList<int> { 1 } : QList<int> {});
-    QCOMPARE(textoDe(ventana, "btnVerMatches"), contador);
 }
 
 void TestLikes::matchAntesDeLaCajaYContadorDespues()

@@ -151,19 +151,20 @@ void TestUsuario::copiaIndependiente()
     QCOMPARE(copia.foto().size(), QSize(210, 210));
 }
 
-// A record made alone goes by its name's key; the loader's keys, worked out over the
-// whole list, replace it, and the record's copies carry them.
+// A record made alone goes by its name's key; the records of a profile file get the keys
+// worked out over all its rows, and the records' copies carry them.
 void TestUsuario::claveConversacion()
 {
-    QList<Usuario> usuarios { { "Bb Cc", "X", 22, false, {} },
-        { "Ana Ruiz", "Medicina", 21, true, {} }, { "ana ruiz", "Derecho", 23, true, {} } };
-    QCOMPARE(usuarios.at(2).claveConversacion(), QStringLiteral("ana_ruiz"));
+    const Usuario solo("ana ruiz", "Derecho", 23, true, {});
+    QCOMPARE(solo.claveConversacion(), QStringLiteral("ana_ruiz"));
 
-    asignarClavesConversacion(usuarios);
-    QList<FilaPerfil> filas;
-    for (const Usuario &usuario : std::as_const(usuarios))
-        filas.append({ usuario.nombre(), usuario.carrera(), usuario.edad(), usuario.dioLike(), {},
-            usuario.imagen() });
+    const QList<FilaPerfil> filas { { "Bb Cc", "X", 22, false, { "Piano" }, {} },
+        { "Ana Ruiz", "Medicina", 21, true, {}, {} }, { "ana ruiz", "Derecho", 23, true, {}, {} } };
+    const QList<Usuario> usuarios = usuariosDePerfiles(filas, nullptr);
+    QCOMPARE(usuarios.size(), 3);
+    QCOMPARE(usuarios.at(0).intereses(), QStringList { "Piano" });
+    QCOMPARE(usuarios.at(2).carrera(), QStringLiteral("Derecho"));
+    QVERIFY(usuarios.at(2).dioLike());
     QStringList claves;
     for (const Usuario &usuario : std::as_const(usuarios))
         claves << usuario.claveConversacion();

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef SESION_H
+#define SESION_H
+
+#include "decisiones.h"
+#include "match.h"
+#include "usuario.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+// The run's matching, for the own user (the first profile): which profile is shown, the
+// Likes and Dislikes given to it, the matches they make, taking them back one by one to
+// the start of the run, forgetting them all, and keeping them in the decisions file. It
+// shows nothing: what happened comes back from each call, a failed save as a signal.
+class SesionDeMatches : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int indiceUsuarioPropio = 0;
+
+    explicit SesionDeMatches(QObject *parent = nullptr);
+
+    // What the start found in the decisions file.
+    struct Restauracion
+    {
+        // Students liked before who have liked the own user since: matches now.
+        QList<int> matchesNuevos;
+        // The file could not be read (`causaLectura` says why): set aside as `apartadoComo`,
+        // or, when that is empty, left where it was and not written this run
+        // (`causaApartado`).
+        bool ilegible = false;
+        QString causaLectura;
+        QString apartadoComo;
+        QString causaApartado;
+    };
+
+    // The run's profiles, and the own user's decisions of earlier runs from the decisions
+    // file at `rutaDecisiones` put back against them; with no path nothing is kept.
+    Restauracion empezar(const QList<Usuario> &usuarios, const QString &rutaDecisiones);
+
+    const QList<Usuario> &listaUsuarios() const { return m_listaUsuarios; }
+    const QList<Match> &listaMatches() const { return m_listaMatches; }
+    // Positions of the liked profiles, in the order given; a profile liked twice is twice.
+    const QList<int> &listaLikes() const { return m_listaLikes; }
+    // The profile on the card; listaUsuarios().size() once past the last one.
+    int indiceMostrado() const { return m_indiceMostrado; }
+    bool alFinal() const { return m_indiceMostrado >= m_listaUsuarios.size(); }
+    bool puedeDeshacer() const { return !m_pasos.isEmpty(); }
+
+    // A Like of the shown profile, kept at once. The position of the profile it made a
+    // match with, -1 when none. The shown profile stays until siguiente().
+    int like();
+    // Withdraws every like of the shown profile; a match stays.
+    void dislike();
+    void siguiente();
+    void volverAlPrincipio();
+    // Takes the last decision of this run back and shows its profile again; false when
+    // there was none.
+    bool deshacer();
+    // Every like and match of the own user goes, and nothing is left to take back.
+    void olvidar();
+
+signals:
+    // The decisions could not be written to `ruta`; said once a run, at the first failure.
+    void guardadoFallido(const QString &ruta, const QString &causa);
+
+private:
+    // One Like or Dislike of this run, as much as it takes to take it back.
+    struct Paso
+    {
+        int indice = 0; // the profile on the card
+        bool esLike = false;
+        bool hizoMatch = false;
+        QList<int> likesQuitados; // positions in m_listaLikes a Dislike took
+    };
+
+    bool esMatchNuevo(int indice) const;
+    void guardar();
+
+    QList<Usuario> m_listaUsuarios;
+    QList<Match> m_listaMatches;
+    QList<int> m_listaLikes;
+    int m_indiceMostrado = 0;
+    QList<Paso> m_pasos;
+
+    // The decisions file: its path (empty: nothing kept), every profile by name, what the
+    // file holds for every own user as last written, and what of the own user's names no
+    // profile now (kept, written back).
+    QString m_rutaDecisiones;
+    QList<PerfilNombrado> m_perfilesNombrados;
+    QList<DecisionesDeUsuario> m_decisionesDelArchivo;
+    QList<PerfilNombrado> m_likesAusentes;
+    QList<QPair<int, PerfilNombrado>> m_matchesAusentes;
+    bool m_falloAvisado = false;
+};
+
+#endif
