@@ -9,11 +9,13 @@
 #include "perfilcsv.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -281,6 +283,8 @@ private slots:
     void nombreEnElChat();
     void textoDeFueraEnLaVentana_data();
     void textoDeFueraEnLaVentana();
+    void pegarEnElMensaje_data();
+    void pegarEnElMensaje();
     void archivoDePerfilesGuardadoComo_data();
     void archivoDePerfilesGuardadoComo();
 
@@ -1065,6 +1069,128 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     if (vigiaFifo)
         QVERIFY(!vigiaFifo->leida());
     ventana.close();
+#endif
+}
+
+void TestEntradasHostiles::pegarEnElMensaje_data()
+{
+    QTest::addColumn<QString>("formato"); // the pasted data's type; @DIR@: the working directory
+    QTest::addColumn<QString>("datos");
+    QTest::addColumn<QString>("textoPlano"); // its plain text, "" when it has none
+    QTest::addColumn<QString>("recurso"); // what the data points at, made by the test
+    QTest::addColumn<QString>("pegado"); // what the field holds then
+
+    QTest::newRow("HTML image of /dev/zero") << "text/html"
+                                             << "<img src=\"/dev/zero\">hola"
+                                             << "hola"
+                                             << ""
+                                             << "hola";
+    QTest::newRow("HTML image of a FIFO") << "text/html"
+                                          << "<b>hola</b><img src=\"@DIR@/fifo\">"
+                                          << "hola"
+                                          << "fifo"
+                                          << "hola";
+    QTest::newRow("HTML image of a private picture, file://")
+        << "text/html"
+        << "<p>mira <img src=\"file://@DIR@/secreta.png\"></p>"
+        << "mira"
+        << "file"
+        << "mira";
+    QTest::newRow("HTML with no plain text") << "text/html"
+                                             << "<img src=\"file://@DIR@/secreta.png\">hola"
+                                             << ""
+                                             << "file"
+                                             << "";
+    QTest::newRow("rich text of the program's own kind") << "application/x-qrichtext"
+                                                         << "<img src=\"/dev/zero\">hola"
+                                                         << "hola"
+                                                         << ""
+                                                         << "hola";
+    QTest::newRow("Markdown image of a FIFO") << "text/markdown"
+                                              << "hola ![x](@DIR@/fifo)"
+                                              << "hola ![x](@DIR@/fifo)"
+                                              << "fifo"
+                                              << "hola ![x](@DIR@/fifo)";
+    QTest::newRow("a picture's data") << "image/png"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("a picture's file:// address, pasted as its address")
+        << "text/uri-list"
+        << "file://@DIR@/secreta.png"
+        << ""
+        << "file"
+        << "file://@DIR@/secreta.png";
+    QTest::newRow("markup as plain text stays as typed") << "text/plain"
+                                                         << ""
+                                                         << "<img src=\"/dev/zero\">hola"
+                                                         << ""
+                                                         << "<img src=\"/dev/zero\">hola";
+}
+
+// A paste into the message field takes its plain text and nothing else: no markup it holds
+// is laid out, and nothing it names is opened.
+void TestEntradasHostiles::pegarEnElMensaje()
+{
+    QFETCH(QString, formato);
+    QFETCH(QString, datos);
+    QFETCH(QString, textoPlano);
+    QFETCH(QString, recurso);
+    QFETCH(QString, pegado);
+    for (QString *conDir : { &datos, &textoPlano, &pegado })
+        conDir->replace(QStringLiteral("@DIR@"), m_dir->path());
+#ifndef Q_OS_LINUX
+    QSKIP("the opens of a file and a FIFO are watched through Linux's inotify and /proc");
+#else
+    const TopeDeMemoria tope(256);
+    QImage foto(64, 64, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    QVERIFY(foto.save(m_dir->filePath("secreta.png")));
+    std::unique_ptr<VigiaDeAperturas> vigiaArchivo;
+    std::unique_ptr<VigiaDeFifo> vigiaFifo;
+    if (recurso == u"file") {
+        vigiaArchivo = std::make_unique<VigiaDeAperturas>(m_dir->filePath("secreta.png"));
+        QVERIFY(vigiaArchivo->valido());
+    } else if (recurso == u"fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath("fifo")).constData(), 0600) == 0);
+        vigiaFifo = std::make_unique<VigiaDeFifo>(m_dir->filePath("fifo"));
+    }
+
+    // The data's own type first, as the program that copied it offers it.
+    auto *mime = new QMimeData;
+    if (formato == u"image/png")
+        mime->setImageData(foto);
+    else if (formato == u"text/uri-list")
+        mime->setUrls({ QUrl(datos) });
+    else if (!datos.isEmpty())
+        mime->setData(formato, datos.toUtf8());
+    if (!textoPlano.isEmpty())
+        mime->setText(textoPlano);
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    auto *campo = texto(chat, "txtMensaje");
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    chat.grab();
+    QCOMPARE(campo->toPlainText(), pegado);
+    for (QTextBlock bloque = campo->document()->begin(); bloque.isValid(); bloque = bloque.next()) {
+        for (auto it = bloque.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+    }
+    if (!pegado.isEmpty()) {
+        clic(chat, "btnEnviar");
+        QCOMPARE(textosDe(leerConversacion(leerArchivo(chat.archivo()))), QStringList { pegado });
+    }
+    if (vigiaArchivo)
+        QCOMPARE(vigiaArchivo->aperturas(), 0);
+    if (vigiaFifo)
+        QVERIFY(!vigiaFifo->leida());
+    QGuiApplication::clipboard()->clear();
+    chat.close();
 #endif
 }
 
