@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation file name of a pair, from two names: one file in the working
 // directory, the same whichever of the two is the own user, one that Linux and Windows
-// can both create under the same name, and today's name wherever that already held.
+// can both create under the same name, nothing in it that reorders or breaks a file list,
+// and today's name wherever that already held.
 #include "comprobar.h"
 #include "conversacion.h"
 
@@ -103,8 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
         comprobar(archivo.mid(5, inicio) == primera.first(qMin(inicio, primera.size())),
             "a shortened name starts with the first key");
     }
+    static const QRegularExpression invisibles(
+        QStringLiteral("[\\x{061C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}"
+                       "\\x{2028}\\x{2029}]"));
+    comprobar(!archivo.contains(invisibles),
+        "no bidirectional control or line separator, which reorder or break a file list");
     const QString antes = nombreDeAntes(propio, otro);
-    if (propio.normalized(QString::NormalizationForm_C) == propio
+    if (!propio.contains(invisibles) && !otro.contains(invisibles)
+        && propio.normalized(QString::NormalizationForm_C) == propio
         && otro.normalized(QString::NormalizationForm_C) == otro && valeEnWindows(antes)
         && antes.toUtf8().size() <= 255)
         comprobar(archivo == antes, "a name valid on both systems is kept as it was");

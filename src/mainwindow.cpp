@@ -6,6 +6,7 @@
 #include "chatwindow.h"
 #include "fotos.h"
 #include "perfilcsv.h"
+#include "transcripcion.h"
 #include "ventanaschat.h"
 
 #include <QAction>
@@ -492,7 +493,7 @@ void MainWindow::mostrarListaMatches()
         QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
     for (int i = 0; i < m_listaMatches.size(); ++i) {
         auto *item = new QListWidgetItem(
-            m_listaUsuarios.at(m_listaMatches.at(i).usuario2).nombre(), lista);
+            textoEnUnaLinea(m_listaUsuarios.at(m_listaMatches.at(i).usuario2).nombre()), lista);
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }

@@ -282,6 +282,21 @@ QList<TramoDeMensaje> tramosDeMensaje(const QString &texto)
     return tramos;
 }
 
+QString textoEnUnaLinea(const QString &texto)
+{
+    QString enUnaLinea;
+    enUnaLinea.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+            continue; // the LF that follows is the break
+        const bool salto = (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+        enUnaLinea += salto ? QChar(u'\u21B5') : c;
+    }
+    return enUnaLinea;
+}
+
 QString textoDelDia(const QDate &dia, const QDate &hoy)
 {
     if (dia == hoy)

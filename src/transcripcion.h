@@ -48,6 +48,11 @@ qsizetype tramoSinEspaciosMasLargo(QStringView texto);
 // costs to lay out is bounded by its length, whatever tags it holds.
 QList<TramoDeMensaje> tramosDeMensaje(const QString &texto);
 
+// Text for a place that shows one line (a list's row, a window title): every line break in
+// it (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029) shown as a visible "↵", so that a name
+// with one stays one row and the break is not hidden either.
+QString textoEnUnaLinea(const QString &texto);
+
 // The line that heads a day's messages: "Hoy", "Ayer", or the date written out in
 // Spanish ("martes, 5 de marzo de 2024").
 QString textoDelDia(const QDate &dia, const QDate &hoy);

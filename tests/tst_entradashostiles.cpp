@@ -283,6 +283,8 @@ private slots:
     void nombreEnElChat();
     void textoDeFueraEnLaVentana_data();
     void textoDeFueraEnLaVentana();
+    void nombreConSaltosYControles_data();
+    void nombreConSaltosYControles();
     void pegarEnElMensaje_data();
     void pegarEnElMensaje();
     void archivoDePerfilesGuardadoComo_data();
@@ -1070,6 +1072,64 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
         QVERIFY(!vigiaFifo->leida());
     ventana.close();
 #endif
+}
+
+void TestEntradasHostiles::nombreConSaltosYControles_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("enUnaLinea"); // in the matches list and the chat's title
+    QTest::addColumn<QString>("archivo");
+    QTest::newRow("line separator") << "Ana\u2028Bel"
+                                    << "Ana↵Bel"
+                                    << "chat_anabel_yo.txt";
+    QTest::newRow("paragraph separator and LF") << "Ana\u2029Bel\nCruz"
+                                                << "Ana↵Bel↵Cruz"
+                                                << "chat_anabel_cruz_yo.txt";
+    QTest::newRow("right-to-left override") << "\u202Etxt.exe"
+                                            << "\u202Etxt.exe"
+                                            << "chat_txt.exe_yo.txt";
+    QTest::newRow("isolates and marks") << "\u2066Ana\u2069\u200E\u200F\u061C"
+                                        << "\u2066Ana\u2069\u200E\u200F\u061C"
+                                        << "chat_ana_yo.txt";
+}
+
+// A name with line breaks is one row of the matches list and one line of a title, its breaks
+// shown; what reorders or breaks a file list stays out of its conversation file's name.
+void TestEntradasHostiles::nombreConSaltosYControles()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, enUnaLinea);
+    QFETCH(QString, archivo);
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(
+        ruta, cabecera + "Yo,Inf,22,0,x,\r\n" + entreComillas(nombre) + ",Med,21,1,y,\r\n");
+
+    RespondedorModales modales;
+    QStringList enLaLista;
+    modales.alAbrirDialogo = [&](QWidget *dialogo) {
+        const auto *lista = dialogo->findChild<QListWidget *>();
+        for (int i = 0; lista && i < lista->count(); ++i)
+            enLaLista << lista->item(i)->text();
+        qobject_cast<QDialog *>(dialogo)->reject();
+    };
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(ventana.listaUsuarios().at(1).nombre(), nombre);
+    clic(ventana, "botonDislike");
+    clic(ventana, "botonLike");
+    QCOMPARE(modales.titulos().first(), "¡Match!");
+    clic(ventana, "btnVerMatches");
+    QCOMPARE(enLaLista, QStringList { enUnaLinea });
+
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "abrirChatConUsuario", Q_ARG(int, 0)));
+    const auto chats = ventana.findChildren<ChatWindow *>();
+    QCOMPARE(chats.size(), 1);
+    QCOMPARE(chats.first()->windowTitle(), "Chat con " + enUnaLinea);
+    QCOMPARE(QFileInfo(chats.first()->archivo()).fileName(), archivo);
+    enviar(*chats.first(), QStringLiteral("hola"));
+    QVERIFY(QFile::exists(archivo));
+    ventana.close();
 }
 
 void TestEntradasHostiles::pegarEnElMensaje_data()

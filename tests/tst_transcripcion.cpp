@@ -40,6 +40,8 @@ private slots:
     void cortes();
     void cortesEntreEtiquetas_data();
     void cortesEntreEtiquetas();
+    void enUnaLinea_data();
+    void enUnaLinea();
     void dia_data();
     void dia();
 };
@@ -195,6 +197,34 @@ void TestTranscripcion::cortesEntreEtiquetas()
         juntos += tramo.texto;
     QCOMPARE(juntos, textoParaTranscripcion(letras));
     QCOMPARE(describir(tramos).remove(QChar(0x200B)), mostrado);
+}
+
+void TestTranscripcion::enUnaLinea_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("no break") << "Ana Ruiz"
+                              << "Ana Ruiz";
+    QTest::newRow("line separator") << "Ana\u2028Bel"
+                                    << "Ana↵Bel";
+    QTest::newRow("paragraph separator") << "Ana\u2029"
+                                         << "Ana↵";
+    QTest::newRow("CR LF is one break") << "a\r\nb"
+                                        << "a↵b";
+    QTest::newRow("CR, LF, VT, FF and NEL each") << "a\rb\nc\x0B"
+                                                    "d\x0C"
+                                                    "e\u0085"
+                                                    "f"
+                                                 << "a↵b↵c↵d↵e↵f";
+    QTest::newRow("tab and bidirectional controls kept") << "a\tb\u202Ec"
+                                                         << "a\tb\u202Ec";
+}
+
+void TestTranscripcion::enUnaLinea()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, mostrado);
+    QCOMPARE(textoEnUnaLinea(texto), mostrado);
 }
 
 void TestTranscripcion::dia_data()
