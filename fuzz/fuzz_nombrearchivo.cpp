@@ -11,6 +11,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -104,13 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
         comprobar(archivo.mid(5, inicio) == primera.first(qMin(inicio, primera.size())),
             "a shortened name starts with the first key");
     }
-    static const QRegularExpression invisibles(
-        QStringLiteral("[\\x{061C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}"
-                       "\\x{2028}\\x{2029}]"));
-    comprobar(!archivo.contains(invisibles),
+    // By code unit: a regular expression does not look into text with a lone surrogate.
+    const auto conInvisibles = [](const QString &texto) {
+        return std::any_of(texto.cbegin(), texto.cend(), [](QChar c) {
+            return (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069')
+                || c == u'\u200E' || c == u'\u200F' || c == u'\u061C' || c == u'\u2028'
+                || c == u'\u2029';
+        });
+    };
+    comprobar(!conInvisibles(archivo),
         "no bidirectional control or line separator, which reorder or break a file list");
     const QString antes = nombreDeAntes(propio, otro);
-    if (!propio.contains(invisibles) && !otro.contains(invisibles)
+    if (!conInvisibles(propio) && !conInvisibles(otro)
         && propio.normalized(QString::NormalizationForm_C) == propio
         && otro.normalized(QString::NormalizationForm_C) == otro && valeEnWindows(antes)
         && antes.toUtf8().size() <= 255)
