@@ -55,6 +55,8 @@
 namespace {
 
 constexpr int mensajesDeChatLargo = 1000000;
+// The letters of the one message of a chat of short bold stretches.
+constexpr int letrasEntreEtiquetas = 250000;
 constexpr int mensajesMostradosAntes = 100000;
 
 // A clock that every process on the machine reads alike, so that a child's first paint can
@@ -180,6 +182,12 @@ void prepararChats(const QDir &dir)
     }
     escribir(dir.filePath(QStringLiteral("chat_largo.txt")), conversacion);
     escribir(dir.filePath(QStringLiteral("chat_vacio.txt")), QByteArray());
+    // One message of many short bold stretches, and the same letters without tags: its floor.
+    const QByteArray linea("OTRO|2024-03-05T09:07:41|");
+    escribir(dir.filePath(QStringLiteral("chat_etiquetas.txt")),
+        linea + QByteArray("<b>a</b>").repeated(letrasEntreEtiquetas) + '\n');
+    escribir(dir.filePath(QStringLiteral("chat_letras.txt")),
+        linea + QByteArray(letrasEntreEtiquetas, 'a') + '\n');
 }
 
 // Every photo path of a profile file, in row order.
@@ -880,6 +888,15 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
         = medir(QStringList { QStringLiteral("pagina-siguiente") } + pagina, veces, false);
     fila(QStringLiteral("  a page back at the end, scrolling down"), cifra(siguiente.ms, " ms"),
         QStringLiteral("-"), QString());
+    const Medida etiquetas
+        = medir({ QStringLiteral("chat"), dir.filePath(QStringLiteral("chat_etiquetas.txt")) },
+            veces, false);
+    const Medida letras = medir(
+        { QStringLiteral("chat"), dir.filePath(QStringLiteral("chat_letras.txt")) }, veces, false);
+    const QString cuantas = QLocale(QLocale::English).toString(letrasEntreEtiquetas);
+    // The second column is the floor here, not a naive way: the same letters without tags.
+    fila(QStringLiteral("<b>a</b> x %1 / untagged, 1st paint").arg(cuantas),
+        cifra(etiquetas.ms, " ms"), cifra(letras.ms, " ms"), razon(letras.ms, etiquetas.ms));
 }
 
 int padre(int veces)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation file name of a pair, from two names: one file in the working
 // directory, the same whichever of the two is the own user, one that Linux and Windows
-// can both create under the same name, and today's name wherever that already held.
+// can both create under the same name, nothing in it that reorders or breaks a file list,
+// and today's name wherever that already held.
 #include "comprobar.h"
 #include "conversacion.h"
 
@@ -10,6 +11,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -103,8 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
         comprobar(archivo.mid(5, inicio) == primera.first(qMin(inicio, primera.size())),
             "a shortened name starts with the first key");
     }
+    // By code unit: a regular expression does not look into text with a lone surrogate.
+    const auto conInvisibles = [](const QString &texto) {
+        return std::any_of(texto.cbegin(), texto.cend(), [](QChar c) {
+            return (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069')
+                || c == u'\u200E' || c == u'\u200F' || c == u'\u061C' || c == u'\u2028'
+                || c == u'\u2029';
+        });
+    };
+    comprobar(!conInvisibles(archivo),
+        "no bidirectional control or line separator, which reorder or break a file list");
     const QString antes = nombreDeAntes(propio, otro);
-    if (propio.normalized(QString::NormalizationForm_C) == propio
+    if (!conInvisibles(propio) && !conInvisibles(otro)
+        && propio.normalized(QString::NormalizationForm_C) == propio
         && otro.normalized(QString::NormalizationForm_C) == otro && valeEnWindows(antes)
         && antes.toUtf8().size() <= 255)
         comprobar(archivo == antes, "a name valid on both systems is kept as it was");

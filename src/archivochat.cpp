@@ -218,11 +218,11 @@ namespace {
 
 // O_NOFOLLOW refuses a symbolic link, dangling or not, instead of writing through it;
 // O_NONBLOCK keeps a FIFO from holding the open, and fstat then refuses it with devices
-// and directories.
+// and directories. A file it creates is the user's alone: a conversation is private.
 int abrirRegular(const QString &ruta, int banderas)
 {
     const int descriptor = ::open(
-        QFile::encodeName(ruta).constData(), banderas | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        QFile::encodeName(ruta).constData(), banderas | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return -1;
     struct stat estado;

@@ -37,9 +37,10 @@ public:
 bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea);
 
 // Appends `linea`, a whole stored line, to the conversation file at `ruta`, which is
-// created when missing. Under an exclusive lock of the file: another program appending
-// at the same time waits for this line and then writes its own. False when nothing was
-// saved, the file being as it was; then `causa`, when given, says why (Causa's words).
+// created when missing (on Unix readable and writable by the user alone, 0600). Under an
+// exclusive lock of the file: another program appending at the same time waits for this
+// line and then writes its own. False when nothing was saved, the file being as it was;
+// then `causa`, when given, says why (Causa's words).
 bool guardarEnArchivoConversacion(
     const QString &ruta, const QByteArray &linea, QString *causa = nullptr);
 

@@ -58,7 +58,7 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     , usuarioChat(usuarioChat)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Chat con ") + usuarioChat->nombre());
+    setWindowTitle(QStringLiteral("Chat con ") + textoEnUnaLinea(usuarioChat->nombre()));
     resize(500, 400);
     // Names and degrees come from the profile file: text, never markup.
     ui->labelNombre->setTextFormat(Qt::PlainText);

@@ -18,6 +18,15 @@ bool valeEnNombre(QChar unidad)
     return unidad.unicode() >= 0x20 && !QStringView(u" /\\<>:\"|?*").contains(unidad);
 }
 
+// Bidirectional controls, which reorder what a file list shows, and line and paragraph
+// separators, which break it: taken out of the key, as nothing a reader sees.
+bool esInvisibleEnNombre(QChar unidad)
+{
+    const char16_t c = unidad.unicode();
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
+        || c == 0x200F || c == 0x061C || c == 0x2028 || c == 0x2029;
+}
+
 // The longest start of `texto` that fits in `bytes` bytes of UTF-8, no character split.
 QString inicioQueCabe(const QString &texto, qsizetype bytes)
 {
@@ -46,7 +55,9 @@ QString claveNombre(const QString &nombre)
 {
     // Normalised before lower-casing, not after: a name typed in composed form keeps
     // today's key even where its lower case would compose further ("J\u030C").
-    QString clave = nombre.normalized(QString::NormalizationForm_C).toLower();
+    QString clave = nombre;
+    clave.removeIf(esInvisibleEnNombre);
+    clave = clave.normalized(QString::NormalizationForm_C).toLower();
     for (qsizetype i = 0; i < clave.size(); ++i) {
         const QChar unidad = clave.at(i);
         if (unidad.isHighSurrogate() && i + 1 < clave.size() && clave.at(i + 1).isLowSurrogate())

@@ -25,11 +25,13 @@ struct MensajeGuardado
     QString texto;
 };
 
-// A student's part of a conversation file name: the name in composed Unicode form (NFC,
-// so that an accented letter typed either way gives one file), lower-cased, with spaces,
-// slashes, backslashes and every character that Linux or Windows cannot hold in a file
-// name (NUL and the other control characters, <>:"|?*, a lone UTF-16 surrogate) turned
-// into "_": the file always stays in the working directory and can be created on both.
+// A student's part of a conversation file name: the name without its bidirectional controls
+// (U+061C, U+200E, U+200F, U+202A–U+202E, U+2066–U+2069) and line and paragraph separators
+// (U+2028, U+2029), in composed Unicode form (NFC, so that an accented letter typed either
+// way gives one file), lower-cased, with spaces, slashes, backslashes and every character
+// that Linux or Windows cannot hold in a file name (NUL and the other control characters,
+// <>:"|?*, a lone UTF-16 surrogate) turned into "_": the file always stays in the working
+// directory, can be created on both, and its name reads as the student's.
 QString claveNombre(const QString &nombre);
 
 // "chat_<smaller key>_<greater key>.txt": the same file whichever of the two students is

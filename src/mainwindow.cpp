@@ -9,6 +9,7 @@
 #include "fotos.h"
 #include "perfilcsv.h"
 #include "plazos.h"
+#include "transcripcion.h"
 #include "ventanaschat.h"
 
 #include <QAction>
@@ -536,7 +537,7 @@ void MainWindow::mostrarListaMatches()
         QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
     for (int i = 0; i < listaMatches().size(); ++i) {
         auto *item = new QListWidgetItem(
-            listaUsuarios().at(listaMatches().at(i).usuario2).nombre(), lista);
+            textoEnUnaLinea(listaUsuarios().at(listaMatches().at(i).usuario2).nombre()), lista);
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }

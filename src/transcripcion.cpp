@@ -1,63 +1,92 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transcripcion.h"
 
-#include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
 enum class Formato { Negrita, Cursiva, Subrayado, Tachado, Salto };
 
-const QHash<QString, Formato> &etiquetas()
+struct NombreDeEtiqueta
 {
-    static const QHash<QString, Formato> lista {
-        { QStringLiteral("b"), Formato::Negrita },
-        { QStringLiteral("strong"), Formato::Negrita },
-        { QStringLiteral("i"), Formato::Cursiva },
-        { QStringLiteral("em"), Formato::Cursiva },
-        { QStringLiteral("u"), Formato::Subrayado },
-        { QStringLiteral("s"), Formato::Tachado },
-        { QStringLiteral("strike"), Formato::Tachado },
-        { QStringLiteral("del"), Formato::Tachado },
-        { QStringLiteral("br"), Formato::Salto },
-    };
-    return lista;
-}
+    QLatin1StringView nombre;
+    Formato formato;
+};
+
+constexpr NombreDeEtiqueta etiquetas[] {
+    { QLatin1StringView("b"), Formato::Negrita },
+    { QLatin1StringView("strong"), Formato::Negrita },
+    { QLatin1StringView("i"), Formato::Cursiva },
+    { QLatin1StringView("em"), Formato::Cursiva },
+    { QLatin1StringView("u"), Formato::Subrayado },
+    { QLatin1StringView("s"), Formato::Tachado },
+    { QLatin1StringView("strike"), Formato::Tachado },
+    { QLatin1StringView("del"), Formato::Tachado },
+    { QLatin1StringView("br"), Formato::Salto },
+};
+constexpr qsizetype cantidadDeEtiquetas = sizeof(etiquetas) / sizeof(etiquetas[0]);
 
 // A tag of the list as found in the text, before it is known to be closed.
 struct Etiqueta
 {
     qsizetype inicio = 0;
     qsizetype largo = 0;
-    QString nombre;
+    qsizetype nombre = 0; // its place in `etiquetas`
     Formato formato = Formato::Salto;
     bool cierre = false;
     bool emparejada = false;
 };
 
+bool esLetraAscii(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The tag of the list written at `inicio`: "<", "/" when it closes, its name in either case,
+// spaces, "/" when it is empty, ">". Read by hand, each character looked at once, since a
+// message may hold hundreds of thousands of them.
+std::optional<Etiqueta> etiquetaEn(QStringView texto, qsizetype inicio)
+{
+    qsizetype i = inicio + 1;
+    const bool cierre = i < texto.size() && texto.at(i) == u'/';
+    if (cierre)
+        ++i;
+    const qsizetype inicioNombre = i;
+    while (i < texto.size() && esLetraAscii(texto.at(i)))
+        ++i;
+    const QStringView nombre = texto.sliced(inicioNombre, i - inicioNombre);
+    while (i < texto.size() && texto.at(i).isSpace())
+        ++i;
+    const bool vacia = i < texto.size() && texto.at(i) == u'/';
+    if (vacia)
+        ++i;
+    if (nombre.isEmpty() || i >= texto.size() || texto.at(i) != u'>')
+        return std::nullopt;
+    for (qsizetype n = 0; n < cantidadDeEtiquetas; ++n) {
+        if (nombre.compare(etiquetas[n].nombre, Qt::CaseInsensitive) != 0)
+            continue;
+        // "<br/>" is a line break; "</br>" or "<b/>" are not tags of the list.
+        const bool salto = etiquetas[n].formato == Formato::Salto;
+        if ((salto && cierre) || (vacia && !salto))
+            return std::nullopt;
+        return Etiqueta { inicio, i + 1 - inicio, n, etiquetas[n].formato, cierre, salto };
+    }
+    return std::nullopt;
+}
+
 QList<Etiqueta> buscarEtiquetas(const QString &texto)
 {
-    static const QRegularExpression forma(QStringLiteral("<(/?)([A-Za-z]+)\\s*(/?)>"),
-        QRegularExpression::UseUnicodePropertiesOption);
     QList<Etiqueta> encontradas;
-    for (auto it = forma.globalMatch(texto); it.hasNext();) {
-        const QRegularExpressionMatch encontrada = it.next();
-        const QString nombre = encontrada.captured(2).toLower();
-        const auto formato = etiquetas().constFind(nombre);
-        if (formato == etiquetas().cend())
-            continue;
-        const bool cierre = !encontrada.captured(1).isEmpty();
-        const bool vacia = !encontrada.captured(3).isEmpty();
-        // "<br/>" is a line break; "</br>" or "<b/>" are not tags of the list.
-        const bool salto = *formato == Formato::Salto;
-        if ((salto && cierre) || (vacia && !salto))
-            continue;
-        encontradas.append({ encontrada.capturedStart(), encontrada.capturedLength(), nombre,
-            *formato, cierre, *formato == Formato::Salto });
+    for (qsizetype i = texto.indexOf(u'<'); i >= 0; i = texto.indexOf(u'<', i)) {
+        const std::optional<Etiqueta> etiqueta = etiquetaEn(texto, i);
+        if (etiqueta)
+            encontradas.append(*etiqueta);
+        i += etiqueta ? etiqueta->largo : 1;
     }
     // A closing tag closes the latest unclosed tag of its name; what stays unpaired is text.
-    QHash<QString, QList<qsizetype>> abiertas;
+    QList<qsizetype> abiertas[cantidadDeEtiquetas];
     for (qsizetype i = 0; i < encontradas.size(); ++i) {
         Etiqueta &etiqueta = encontradas[i];
         if (etiqueta.formato == Formato::Salto)
@@ -106,17 +135,73 @@ QList<std::pair<qsizetype, qsizetype>> tramosDeEmoji(QStringView texto)
     return tramos;
 }
 
-QList<TramoDeMensaje> tramosDeTexto(const QString &texto)
+namespace {
+
+// Appends the text with every line break a U+2028 and the frame marks a replacement
+// character; no break point yet.
+void agregarEnSuParrafo(QString &destino, QStringView texto)
 {
-    QList<TramoDeMensaje> tramos;
-    const QString mostrado = textoParaTranscripcion(texto);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+            continue; // the LF that follows is the break
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator)
+            destino += QChar::LineSeparator;
+        else if (c == u'\uFDD0' || c == u'\uFDD1')
+            destino += QChar::ReplacementCharacter;
+        else
+            destino += c;
+    }
+}
+
+// Puts the break points into stretches that are laid out one after the other on one line,
+// counting on from where the stretch before left off: a line of many short formatted
+// stretches costs what the same letters unformatted cost.
+class CortesDeLinea
+{
+public:
+    QString aplicar(const QString &texto)
+    {
+        QString conCortes;
+        bool cortado = false;
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i);
+            // Never inside a surrogate pair, nor before a mark that joins or varies what
+            // precedes.
+            if (m_seguidos >= tramoSinCortes && !c.isLowSurrogate() && !c.isMark() && c != u'\u200D'
+                && c != u'\uFE0F' && m_anterior != u'\u200D') {
+                if (!cortado) {
+                    conCortes.reserve(texto.size() + texto.size() / tramoSinCortes + 1);
+                    conCortes = texto.first(i);
+                    cortado = true;
+                }
+                conCortes += QChar(0x200B);
+                m_seguidos = 0;
+            }
+            if (cortado)
+                conCortes += c;
+            m_seguidos = c.isSpace() ? 0 : m_seguidos + 1;
+            m_anterior = c;
+        }
+        return cortado ? conCortes : texto;
+    }
+
+private:
+    qsizetype m_seguidos = 0;
+    QChar m_anterior;
+};
+
+// Appends the shown text as stretches of `formato`, the runs of emoji apart.
+void agregarConEmoji(
+    QList<TramoDeMensaje> &tramos, const QString &mostrado, const TramoDeMensaje &formato)
+{
     qsizetype posicion = 0;
     auto agregar = [&](qsizetype hasta, bool emoji) {
         if (hasta > posicion) {
-            TramoDeMensaje tramo;
+            TramoDeMensaje tramo = formato;
             tramo.texto = mostrado.sliced(posicion, hasta - posicion);
             tramo.emoji = emoji;
-            tramos.append(tramo);
+            tramos.append(std::move(tramo));
         }
         posicion = hasta;
     };
@@ -125,34 +210,29 @@ QList<TramoDeMensaje> tramosDeTexto(const QString &texto)
         agregar(inicio + largo, true);
     }
     agregar(mostrado.size(), false);
+}
+
+bool mismoFormato(const TramoDeMensaje &uno, const TramoDeMensaje &otro)
+{
+    return uno.negrita == otro.negrita && uno.cursiva == otro.cursiva
+        && uno.subrayado == otro.subrayado && uno.tachado == otro.tachado;
+}
+
+} // namespace
+
+QList<TramoDeMensaje> tramosDeTexto(const QString &texto)
+{
+    QList<TramoDeMensaje> tramos;
+    agregarConEmoji(tramos, textoParaTranscripcion(texto), TramoDeMensaje());
     return tramos;
 }
 
 QString textoParaTranscripcion(const QString &texto)
 {
-    QString mostrado = texto;
-    mostrado.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    for (const char16_t salto : { u'\r', u'\n', char16_t(QChar::ParagraphSeparator) })
-        mostrado.replace(QChar(salto), QChar::LineSeparator);
-    for (const char16_t marca : { u'\uFDD0', u'\uFDD1' })
-        mostrado.replace(QChar(marca), QChar::ReplacementCharacter);
-    if (tramoSinEspaciosMasLargo(mostrado) <= tramoSinCortes)
-        return mostrado;
-    QString conCortes;
-    conCortes.reserve(mostrado.size() + mostrado.size() / tramoSinCortes);
-    qsizetype seguidos = 0;
-    for (qsizetype i = 0; i < mostrado.size(); ++i) {
-        const QChar c = mostrado.at(i);
-        // Never inside a surrogate pair, nor before a mark that joins or varies what precedes.
-        if (seguidos >= tramoSinCortes && !c.isLowSurrogate() && !c.isMark() && c != u'\u200D'
-            && c != u'\uFE0F' && (i == 0 || mostrado.at(i - 1) != u'\u200D')) {
-            conCortes += QChar(0x200B);
-            seguidos = 0;
-        }
-        conCortes += c;
-        seguidos = c.isSpace() ? 0 : seguidos + 1;
-    }
-    return conCortes;
+    QString mostrado;
+    mostrado.reserve(texto.size());
+    agregarEnSuParrafo(mostrado, texto);
+    return CortesDeLinea().aplicar(mostrado);
 }
 
 qsizetype tramoSinEspaciosMasLargo(QStringView texto)
@@ -168,37 +248,53 @@ qsizetype tramoSinEspaciosMasLargo(QStringView texto)
 
 QList<TramoDeMensaje> tramosDeMensaje(const QString &texto)
 {
-    QList<TramoDeMensaje> tramos;
+    // The text between tags, each stretch of one formatting merged with the one before it
+    // of the same; the break points and the emoji only then, over what is laid out.
+    QList<TramoDeMensaje> formateados;
     int profundidad[4] = {};
-    auto agregar = [&](const QString &trozo) {
-        for (TramoDeMensaje tramo : tramosDeTexto(trozo)) {
-            tramo.negrita = profundidad[0] > 0;
-            tramo.cursiva = profundidad[1] > 0;
-            tramo.subrayado = profundidad[2] > 0;
-            tramo.tachado = profundidad[3] > 0;
-            if (!tramos.isEmpty()) {
-                TramoDeMensaje &anterior = tramos.last();
-                if (anterior.negrita == tramo.negrita && anterior.cursiva == tramo.cursiva
-                    && anterior.subrayado == tramo.subrayado && anterior.tachado == tramo.tachado
-                    && anterior.emoji == tramo.emoji) {
-                    anterior.texto += tramo.texto;
-                    continue;
-                }
-            }
-            tramos.append(std::move(tramo));
-        }
+    auto agregar = [&](QStringView trozo) {
+        if (trozo.isEmpty())
+            return;
+        TramoDeMensaje tramo;
+        tramo.negrita = profundidad[0] > 0;
+        tramo.cursiva = profundidad[1] > 0;
+        tramo.subrayado = profundidad[2] > 0;
+        tramo.tachado = profundidad[3] > 0;
+        if (formateados.isEmpty() || !mismoFormato(formateados.last(), tramo))
+            formateados.append(std::move(tramo));
+        agregarEnSuParrafo(formateados.last().texto, trozo);
     };
     qsizetype posicion = 0;
     for (const Etiqueta &etiqueta : buscarEtiquetas(texto)) {
-        agregar(texto.sliced(posicion, etiqueta.inicio - posicion));
+        agregar(QStringView(texto).sliced(posicion, etiqueta.inicio - posicion));
         posicion = etiqueta.inicio + etiqueta.largo;
         if (etiqueta.formato == Formato::Salto)
-            agregar(QString(QChar::LineSeparator));
+            agregar(u"\u2028");
         else
             profundidad[int(etiqueta.formato)] += etiqueta.cierre ? -1 : 1;
     }
-    agregar(texto.sliced(posicion));
+    agregar(QStringView(texto).sliced(posicion));
+
+    QList<TramoDeMensaje> tramos;
+    CortesDeLinea cortes;
+    for (const TramoDeMensaje &formateado : std::as_const(formateados))
+        agregarConEmoji(tramos, cortes.aplicar(formateado.texto), formateado);
     return tramos;
+}
+
+QString textoEnUnaLinea(const QString &texto)
+{
+    QString enUnaLinea;
+    enUnaLinea.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+            continue; // the LF that follows is the break
+        const bool salto = (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+        enUnaLinea += salto ? QChar(u'\u21B5') : c;
+    }
+    return enUnaLinea;
 }
 
 QString textoDelDia(const QDate &dia, const QDate &hoy)

@@ -43,8 +43,15 @@ qsizetype tramoSinEspaciosMasLargo(QStringView texto);
 // The stretches a message shows, emoji apart as in tramosDeTexto. <b>, <strong>, <i>, <em>, <u>,
 // <s>, <strike> and <del> format the text between a tag and its closing tag, <br> breaks the line;
 // written in either case, and without attributes. Everything else, a tag with attributes, an
-// unknown or unclosed one, a lone "<", an entity, shows exactly as typed.
+// unknown or unclosed one, a lone "<", an entity, shows exactly as typed. The text is as
+// textoParaTranscripcion shows it, its break points counted across the tags: what a message
+// costs to lay out is bounded by its length, whatever tags it holds.
 QList<TramoDeMensaje> tramosDeMensaje(const QString &texto);
+
+// Text for a place that shows one line (a list's row, a window title): every line break in
+// it (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029) shown as a visible "↵", so that a name
+// with one stays one row and the break is not hidden either.
+QString textoEnUnaLinea(const QString &texto);
 
 // The line that heads a day's messages: "Hoy", "Ayer", or the date written out in
 // Spanish ("martes, 5 de marzo de 2024").

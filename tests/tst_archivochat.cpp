@@ -42,6 +42,7 @@ private slots:
     void agregar_data();
     void agregar();
     void soloDeEscritura();
+    void archivoNuevoPrivado();
     void escrituraQueFalla_data();
     void escrituraQueFalla();
     void noEsUnArchivo_data();
@@ -97,6 +98,31 @@ void TestArchivoChat::soloDeEscritura()
     QVERIFY(guardarEnArchivoConversacion(archivo, linea));
     QVERIFY(permisos.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(leerArchivo(archivo), "OTRO|2024-03-05T09:00:00|antes\n" + guardada);
+}
+
+// A conversation file the program makes is the user's alone under the usual umask; one that
+// is there keeps its permissions.
+void TestArchivoChat::archivoNuevoPrivado()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("permission bits are Unix's");
+#else
+    const mode_t mascara = ::umask(022);
+    const auto permisos = [](const QString &ruta) {
+        struct stat estado;
+        return ::stat(QFile::encodeName(ruta).constData(), &estado) == 0
+            ? int(estado.st_mode & 07777)
+            : -1;
+    };
+    const bool nuevo = guardarEnArchivoConversacion(archivo, linea);
+    escribirArchivo(QStringLiteral("chat_de_antes.txt"), "OTRO|2024-03-05T09:00:00|antes\n");
+    const bool anterior = guardarEnArchivoConversacion(QStringLiteral("chat_de_antes.txt"), linea);
+    ::umask(mascara);
+    QVERIFY(nuevo);
+    QVERIFY(anterior);
+    QCOMPARE(permisos(archivo), 0600);
+    QCOMPARE(permisos(QStringLiteral("chat_de_antes.txt")), 0644);
+#endif
 }
 
 void TestArchivoChat::escrituraQueFalla_data()

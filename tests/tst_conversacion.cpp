@@ -105,6 +105,20 @@ void TestConversacion::nombreArchivo_data()
     QTest::newRow("equal keys") << "Ana Ruiz"
                                 << "ana_ruiz"
                                 << "chat_ana_ruiz_ana_ruiz.txt";
+    QTest::newRow("line and paragraph separators taken out") << "Ana\u2028Bel"
+                                                             << "Eva\u2029"
+                                                             << "chat_anabel_eva.txt";
+    QTest::newRow("bidirectional controls taken out")
+        << "\u202Eana\u202C\u200E\u200F\u061C"
+        << "\u2066eva\u2067\u2068\u2069\u202A\u202B\u202D"
+        << "chat_ana_eva.txt";
+    QTest::newRow("a mark composes across a control taken out")
+        << "Luci\u200E\u0301a"
+        << "x" << QString::fromUtf8("chat_luc\u00eda_x.txt");
+    QTest::newRow("right-to-left letters and other format characters kept")
+        << "\u0639\u0644\u064A"
+        << "a\u200Db\u200Bc"
+        << "chat_a\u200Db\u200Bc_\u0639\u0644\u064A.txt";
     QTest::newRow("percent signs not placeholders") << "a%2"
                                                     << "b%1"
                                                     << "chat_a%2_b%1.txt";

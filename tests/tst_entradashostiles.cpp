@@ -10,11 +10,13 @@
 #include "perfilcsv.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -283,6 +285,10 @@ private slots:
     void nombreEnElChat();
     void textoDeFueraEnLaVentana_data();
     void textoDeFueraEnLaVentana();
+    void nombreConSaltosYControles_data();
+    void nombreConSaltosYControles();
+    void pegarEnElMensaje_data();
+    void pegarEnElMensaje();
     void archivoDePerfilesGuardadoComo_data();
     void archivoDePerfilesGuardadoComo();
 
@@ -1088,6 +1094,186 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     if (vigiaFifo)
         QVERIFY(!vigiaFifo->leida());
     ventana.close();
+#endif
+}
+
+void TestEntradasHostiles::nombreConSaltosYControles_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("enUnaLinea"); // in the matches list and the chat's title
+    QTest::addColumn<QString>("archivo");
+    QTest::newRow("line separator") << "Ana\u2028Bel"
+                                    << "Ana↵Bel"
+                                    << "chat_anabel_yo.txt";
+    QTest::newRow("paragraph separator and LF") << "Ana\u2029Bel\nCruz"
+                                                << "Ana↵Bel↵Cruz"
+                                                << "chat_anabel_cruz_yo.txt";
+    QTest::newRow("right-to-left override") << "\u202Etxt.exe"
+                                            << "\u202Etxt.exe"
+                                            << "chat_txt.exe_yo.txt";
+    QTest::newRow("isolates and marks") << "\u2066Ana\u2069\u200E\u200F\u061C"
+                                        << "\u2066Ana\u2069\u200E\u200F\u061C"
+                                        << "chat_ana_yo.txt";
+}
+
+// A name with line breaks is one row of the matches list and one line of a title, its breaks
+// shown; what reorders or breaks a file list stays out of its conversation file's name.
+void TestEntradasHostiles::nombreConSaltosYControles()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, enUnaLinea);
+    QFETCH(QString, archivo);
+    const QString ruta = m_dir->filePath("usuarios.csv");
+    escribirArchivo(
+        ruta, cabecera + "Yo,Inf,22,0,x,\r\n" + entreComillas(nombre) + ",Med,21,1,y,\r\n");
+
+    RespondedorModales modales;
+    QStringList enLaLista;
+    modales.alAbrirDialogo = [&](QWidget *dialogo) {
+        const auto *lista = dialogo->findChild<QListWidget *>();
+        for (int i = 0; lista && i < lista->count(); ++i)
+            enLaLista << lista->item(i)->text();
+        qobject_cast<QDialog *>(dialogo)->reject();
+    };
+    MainWindow ventana(ruta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(ventana.listaUsuarios().at(1).nombre(), nombre);
+    clic(ventana, "botonDislike");
+    clic(ventana, "botonLike");
+    QCOMPARE(modales.titulos().first(), "¡Match!");
+    clic(ventana, "btnVerMatches");
+    QCOMPARE(enLaLista, QStringList { enUnaLinea });
+
+    QVERIFY(QMetaObject::invokeMethod(&ventana, "abrirChatConUsuario", Q_ARG(int, 0)));
+    const auto chats = ventana.findChildren<ChatWindow *>();
+    QCOMPARE(chats.size(), 1);
+    QCOMPARE(chats.first()->windowTitle(), "Chat con " + enUnaLinea);
+    QCOMPARE(QFileInfo(chats.first()->archivo()).fileName(), archivo);
+    enviar(*chats.first(), QStringLiteral("hola"));
+    QVERIFY(QFile::exists(archivo));
+    ventana.close();
+}
+
+void TestEntradasHostiles::pegarEnElMensaje_data()
+{
+    QTest::addColumn<QString>("formato"); // the pasted data's type; @DIR@: the working directory
+    QTest::addColumn<QString>("datos");
+    QTest::addColumn<QString>("textoPlano"); // its plain text, "" when it has none
+    QTest::addColumn<QString>("recurso"); // what the data points at, made by the test
+    QTest::addColumn<QString>("pegado"); // what the field holds then
+
+    QTest::newRow("HTML image of /dev/zero") << "text/html"
+                                             << "<img src=\"/dev/zero\">hola"
+                                             << "hola"
+                                             << ""
+                                             << "hola";
+    QTest::newRow("HTML image of a FIFO") << "text/html"
+                                          << "<b>hola</b><img src=\"@DIR@/fifo\">"
+                                          << "hola"
+                                          << "fifo"
+                                          << "hola";
+    QTest::newRow("HTML image of a private picture, file://")
+        << "text/html"
+        << "<p>mira <img src=\"file://@DIR@/secreta.png\"></p>"
+        << "mira"
+        << "file"
+        << "mira";
+    QTest::newRow("HTML with no plain text") << "text/html"
+                                             << "<img src=\"file://@DIR@/secreta.png\">hola"
+                                             << ""
+                                             << "file"
+                                             << "";
+    QTest::newRow("rich text of the program's own kind") << "application/x-qrichtext"
+                                                         << "<img src=\"/dev/zero\">hola"
+                                                         << "hola"
+                                                         << ""
+                                                         << "hola";
+    QTest::newRow("Markdown image of a FIFO") << "text/markdown"
+                                              << "hola ![x](@DIR@/fifo)"
+                                              << "hola ![x](@DIR@/fifo)"
+                                              << "fifo"
+                                              << "hola ![x](@DIR@/fifo)";
+    QTest::newRow("a picture's data") << "image/png"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("a picture's file:// address, pasted as its address")
+        << "text/uri-list"
+        << "file://@DIR@/secreta.png"
+        << ""
+        << "file"
+        << "file://@DIR@/secreta.png";
+    QTest::newRow("markup as plain text stays as typed") << "text/plain"
+                                                         << ""
+                                                         << "<img src=\"/dev/zero\">hola"
+                                                         << ""
+                                                         << "<img src=\"/dev/zero\">hola";
+}
+
+// A paste into the message field takes its plain text and nothing else: no markup it holds
+// is laid out, and nothing it names is opened.
+void TestEntradasHostiles::pegarEnElMensaje()
+{
+    QFETCH(QString, formato);
+    QFETCH(QString, datos);
+    QFETCH(QString, textoPlano);
+    QFETCH(QString, recurso);
+    QFETCH(QString, pegado);
+    for (QString *conDir : { &datos, &textoPlano, &pegado })
+        conDir->replace(QStringLiteral("@DIR@"), m_dir->path());
+#ifndef Q_OS_LINUX
+    QSKIP("the opens of a file and a FIFO are watched through Linux's inotify and /proc");
+#else
+    const TopeDeMemoria tope(256);
+    QImage foto(64, 64, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    QVERIFY(foto.save(m_dir->filePath("secreta.png")));
+    std::unique_ptr<VigiaDeAperturas> vigiaArchivo;
+    std::unique_ptr<VigiaDeFifo> vigiaFifo;
+    if (recurso == u"file") {
+        vigiaArchivo = std::make_unique<VigiaDeAperturas>(m_dir->filePath("secreta.png"));
+        QVERIFY(vigiaArchivo->valido());
+    } else if (recurso == u"fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath("fifo")).constData(), 0600) == 0);
+        vigiaFifo = std::make_unique<VigiaDeFifo>(m_dir->filePath("fifo"));
+    }
+
+    // The data's own type first, as the program that copied it offers it.
+    auto *mime = new QMimeData;
+    if (formato == u"image/png")
+        mime->setImageData(foto);
+    else if (formato == u"text/uri-list")
+        mime->setUrls({ QUrl(datos) });
+    else if (!datos.isEmpty())
+        mime->setData(formato, datos.toUtf8());
+    if (!textoPlano.isEmpty())
+        mime->setText(textoPlano);
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    auto *campo = texto(chat, "txtMensaje");
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    chat.grab();
+    QCOMPARE(campo->toPlainText(), pegado);
+    for (QTextBlock bloque = campo->document()->begin(); bloque.isValid(); bloque = bloque.next()) {
+        for (auto it = bloque.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+    }
+    if (!pegado.isEmpty()) {
+        clic(chat, "btnEnviar");
+        QCOMPARE(textosDe(leerConversacion(leerArchivo(chat.archivo()))), QStringList { pegado });
+    }
+    if (vigiaArchivo)
+        QCOMPARE(vigiaArchivo->aperturas(), 0);
+    if (vigiaFifo)
+        QVERIFY(!vigiaFifo->leida());
+    QGuiApplication::clipboard()->clear();
+    chat.close();
 #endif
 }
 

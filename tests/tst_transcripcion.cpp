@@ -38,6 +38,10 @@ private slots:
     void tramos();
     void cortes_data();
     void cortes();
+    void cortesEntreEtiquetas_data();
+    void cortesEntreEtiquetas();
+    void enUnaLinea_data();
+    void enUnaLinea();
     void dia_data();
     void dia();
 };
@@ -149,6 +153,78 @@ void TestTranscripcion::cortes()
             ++enTexto;
     }
     QCOMPARE(encontrados, cortes);
+}
+
+void TestTranscripcion::cortesEntreEtiquetas_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("letras"); // the same text without its tags
+    QTest::addColumn<QString>("mostrado"); // as describir writes it, without break points
+    const qsizetype n = tramoSinCortes;
+    QTest::newRow("one letter in bold, many times")
+        << QStringLiteral("<b>a</b>").repeated(3 * n) << QString(3 * n, u'a')
+        << "[b:" + QString(3 * n, u'a') + ']';
+    QTest::newRow("bold and plain in turn")
+        << QStringLiteral("<b>a</b>b").repeated(2 * n) << QStringLiteral("ab").repeated(2 * n)
+        << QStringLiteral("[b:a]b").repeated(2 * n);
+    QTest::newRow("nested and overlapping")
+        << QStringLiteral("<b><i>x</i>y<u>z</b>w</u>").repeated(n)
+        << QStringLiteral("xyzw").repeated(n)
+        << QStringLiteral("[bi:x][b:y][bu:z][u:w]").repeated(n);
+    QTest::newRow("a line break tag starts the count again")
+        << ("<b>" + QString(n - 1, u'x') + "</b><br>").repeated(3)
+        << (QString(n - 1, u'x') + QChar(QChar::LineSeparator)).repeated(3)
+        << ("[b:" + QString(n - 1, u'x') + "]¶").repeated(3);
+    QTest::newRow("emoji between tags") << QStringLiteral("<i>x👩‍💻</i>").repeated(n)
+                                        << QStringLiteral("x👩‍💻").repeated(n)
+                                        << QStringLiteral("[i:x][ie:👩‍💻]").repeated(n);
+    QTest::newRow("short words in bold")
+        << QStringLiteral("<b>hola</b> ").repeated(n) << QStringLiteral("hola ").repeated(n)
+        << QStringLiteral("[b:hola] ").repeated(n);
+}
+
+// Break points are counted over the text as it is laid out, across its tags: a message of
+// many short formatted stretches breaks where the same letters without tags break, and keeps
+// its formatting.
+void TestTranscripcion::cortesEntreEtiquetas()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, letras);
+    QFETCH(QString, mostrado);
+    const QList<TramoDeMensaje> tramos = tramosDeMensaje(texto);
+    QString juntos;
+    for (const TramoDeMensaje &tramo : tramos)
+        juntos += tramo.texto;
+    QCOMPARE(juntos, textoParaTranscripcion(letras));
+    QCOMPARE(describir(tramos).remove(QChar(0x200B)), mostrado);
+}
+
+void TestTranscripcion::enUnaLinea_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("no break") << "Ana Ruiz"
+                              << "Ana Ruiz";
+    QTest::newRow("line separator") << "Ana\u2028Bel"
+                                    << "Ana↵Bel";
+    QTest::newRow("paragraph separator") << "Ana\u2029"
+                                         << "Ana↵";
+    QTest::newRow("CR LF is one break") << "a\r\nb"
+                                        << "a↵b";
+    QTest::newRow("CR, LF, VT, FF and NEL each") << "a\rb\nc\x0B"
+                                                    "d\x0C"
+                                                    "e\u0085"
+                                                    "f"
+                                                 << "a↵b↵c↵d↵e↵f";
+    QTest::newRow("tab and bidirectional controls kept") << "a\tb\u202Ec"
+                                                         << "a\tb\u202Ec";
+}
+
+void TestTranscripcion::enUnaLinea()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, mostrado);
+    QCOMPARE(textoEnUnaLinea(texto), mostrado);
 }
 
 void TestTranscripcion::dia_data()
