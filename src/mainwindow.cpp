@@ -25,8 +25,11 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -728,6 +731,9 @@ void MainWindow::mostrarAtajos()
                        "<tr><td>Intro, Espacio</td><td>Abrir su chat</td></tr>"
                        "<tr><td colspan='2'><b>En un chat</b></td></tr>"
                        "<tr><td>Ctrl+Intro</td><td>Enviar el mensaje</td></tr>"
+                       "<tr><td>Intro</td><td>Empezar una línea nueva</td></tr>"
+                       "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar» y "
+                       "volver</td></tr>"
                        "<tr><td>Esc</td><td>Cerrar el chat</td></tr>"
                        "</table>"),
         QMessageBox::Ok, this);
@@ -787,19 +793,21 @@ void MainWindow::darAvisosPendientes()
         avisar(aviso.titulo, aviso.texto, aviso.advertencia);
 }
 
-// The labels wrap, so a long profile takes more lines, never more width. Qt does not grow
-// a window for the height its content needs at the window's width: this does, and only
-// grows it, so the size the user gave it stays.
+// The window's height is the form's and the user's, never the profile's: a long profile
+// scrolls inside the card's area, which is as wide as the card's photo box needs. A card
+// starts at its photo.
 void MainWindow::hacerSitioALaTarjeta()
 {
-    if (!isVisible())
-        return;
-    QWidget *central = centralWidget();
-    // The card's new texts reach the window's layout only with the next layout pass.
-    ui->groupBoxPerfil->updateGeometry();
-    const int falta = central->layout()->heightForWidth(central->width()) - central->height();
-    if (falta > 0)
-        resize(width(), height() + falta);
+    QScrollArea *zona = ui->scrollTarjeta;
+    zona->setMinimumWidth(ui->contenidoTarjeta->minimumSizeHint().width()
+        + zona->verticalScrollBar()->sizeHint().width());
+    zona->verticalScrollBar()->setValue(0);
+    // Not shown yet, the window starts no taller than the screen, its title bar included
+    // (the window manager tells its frame only once it is shown).
+    if (!isVisible() && screen()) {
+        const int titulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        resize(size().boundedTo(screen()->availableGeometry().size() - QSize(0, 2 * titulo)));
+    }
 }
 
 void MainWindow::describirFoto(const Usuario *usuario, bool conFoto)
