@@ -46,36 +46,53 @@ QString enumerar(const QStringList &nombres)
         + nombres.last();
 }
 
-// Keeps a window centred on its screen while it is being shown. A message box takes its
-// final size only in its own show event, after Qt has placed it; this comes after that,
-// and before the window is on screen.
-class CentradoEnLaPantalla : public QObject
+// Keeps a box centred over its window, or on the screen while there is none to show over,
+// and whole on that screen. A message box takes its final size only in its own show event,
+// after Qt has placed it; and a window just shown learns where the window manager put it
+// only afterwards, while a box of the start may already be open.
+class CentradoSobreLaVentana : public QObject
 {
 public:
-    explicit CentradoEnLaPantalla(QWidget *ventana)
-        : QObject(ventana)
+    CentradoSobreLaVentana(QWidget *caja, QWidget *ventana)
+        : QObject(caja)
+        , caja(caja)
         , ventana(ventana)
     {
-        ventana->installEventFilter(this);
+        caja->installEventFilter(this);
+        if (ventana)
+            ventana->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        const bool cuenta = evento->type() == QEvent::Show || evento->type() == QEvent::Resize;
-        if (objeto == ventana && cuenta && ventana->isVisible()) {
-            const QScreen *pantalla = ventana->screen();
-            if (pantalla) {
-                const QRect marco = ventana->frameGeometry();
-                ventana->move(
-                    ventana->pos() + pantalla->availableGeometry().center() - marco.center());
-            }
-        }
+        const bool deLaCaja = objeto == caja
+            && (evento->type() == QEvent::Show || evento->type() == QEvent::Resize);
+        const bool deLaVentana = objeto == ventana
+            && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize);
+        if ((deLaCaja || deLaVentana) && caja->isVisible())
+            centrar();
         return false;
     }
 
 private:
-    QWidget *ventana;
+    void centrar()
+    {
+        const QScreen *pantalla
+            = ventana && ventana->isVisible() ? ventana->screen() : caja->screen();
+        if (!pantalla)
+            return;
+        const QRect zona = pantalla->availableGeometry();
+        const QRect sobre = ventana && ventana->isVisible() ? ventana->frameGeometry() : zona;
+        QRect marco = caja->frameGeometry();
+        marco.moveCenter(sobre.center());
+        marco.moveLeft(qBound(zona.left(), marco.left(), zona.right() + 1 - marco.width()));
+        marco.moveTop(qBound(zona.top(), marco.top(), zona.bottom() + 1 - marco.height()));
+        caja->move(caja->pos() + marco.topLeft() - caja->frameGeometry().topLeft());
+    }
+
+    QWidget *caja;
+    QPointer<QWidget> ventana;
 };
 
 // Enter, Return and Space on the selected entry of a list do what a click on it does.
@@ -776,6 +793,7 @@ void MainWindow::avisar(const QString &titulo, const QString &texto, bool advert
     QMessageBox caja(advertencia ? QMessageBox::Warning : QMessageBox::Information, titulo, texto,
         QMessageBox::Ok, this);
     caja.setTextFormat(Qt::PlainText);
+    new CentradoSobreLaVentana(&caja, this);
     caja.exec();
 }
 
@@ -805,8 +823,9 @@ void MainWindow::hacerSitioALaTarjeta()
     // Not shown yet, the window starts no taller than the screen, its title bar included
     // (the window manager tells its frame only once it is shown).
     if (!isVisible() && screen()) {
-        const int titulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        resize(size().boundedTo(screen()->availableGeometry().size() - QSize(0, 2 * titulo)));
+        const int marco = style()->pixelMetric(QStyle::PM_TitleBarHeight)
+            + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        resize(size().boundedTo(screen()->availableGeometry().size() - QSize(0, marco)));
     }
 }
 
@@ -827,6 +846,6 @@ void MainWindow::avisarSinVentana(const QString &titulo, const QString &texto)
 {
     QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, this);
     caja.setTextFormat(Qt::PlainText);
-    new CentradoEnLaPantalla(&caja);
+    new CentradoSobreLaVentana(&caja, nullptr);
     caja.exec();
 }

@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -83,6 +84,7 @@ private slots:
     void fotoCentrada_data();
     void fotoCentrada();
     void errorCentradoEnLaPantalla();
+    void avisoDelArranqueSobreLaVentana();
     void nombresAccesiblesDeLaFoto_data();
     void nombresAccesiblesDeLaFoto();
     void nombresAccesiblesDeListaYChat();
@@ -429,6 +431,38 @@ void TestApariencia::errorCentradoEnLaPantalla()
                        .arg(caja.y())
                        .arg(caja.width())
                        .arg(caja.height())));
+}
+
+// A box of the start (here: the decisions file cannot be read) comes over the window,
+// wherever the window is, even when the window moves while the box is open.
+void TestApariencia::avisoDelArranqueSobreLaVentana()
+{
+    const QString decisiones = MainWindow::rutaArchivoDecisiones();
+    QVERIFY(QDir().mkpath(QFileInfo(decisiones).absolutePath()));
+    escribirArchivo(decisiones, "no es JSON");
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    QVERIFY(modales.cajas.isEmpty());
+    ventana.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(200, 0));
+    // As a window manager does, the window moves once the box is open: the box's turn
+    // comes with the first round of events after the show, this one with the second.
+    QTimer::singleShot(0, &ventana, [&] {
+        QTimer::singleShot(0, &ventana, [&] {
+            QVERIFY(QApplication::activeModalWidget());
+            ventana.move(ventana.pos() + QPoint(-150, 10));
+        });
+    });
+    ventana.show();
+    QTRY_COMPARE(modales.titulos(), QStringList { "Decisiones" });
+    const QPoint centro = ventana.frameGeometry().center();
+    const QPoint caja = modales.cajas.first().geometria.center();
+    QVERIFY2((caja - centro).manhattanLength() <= 8,
+        qPrintable(QStringLiteral("box at %1,%2, window at %3,%4")
+                       .arg(caja.x())
+                       .arg(caja.y())
+                       .arg(centro.x())
+                       .arg(centro.y())));
+    QCOMPARE(ventana.pos().x(), QGuiApplication::primaryScreen()->availableGeometry().left() + 50);
 }
 
 void TestApariencia::nombresAccesiblesDeLaFoto_data()

@@ -264,7 +264,8 @@ void TestMainWindow::formularioTamanosYOrden()
     QCOMPARE(ui.verticalLayoutTarjeta->count(), 2);
     QCOMPARE(ui.verticalLayoutTarjeta->itemAt(0)->widget(), ui.groupBoxPerfil);
     QCOMPARE(ui.verticalLayoutTarjeta->itemAt(1)->spacerItem(), ui.verticalSpacer);
-    QCOMPARE(ui.verticalSpacer->sizeHint(), QSize(20, 40));
+    // The gap takes what the card leaves, and gives the card's scroll nothing to reach.
+    QCOMPARE(ui.verticalSpacer->sizeHint(), QSize(20, 0));
     QCOMPARE(ui.verticalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(ui.verticalSpacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     QCOMPARE(ui.verticalLayout_2->count(), 4);
