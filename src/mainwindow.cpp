@@ -26,7 +26,10 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,36 +46,53 @@ QString enumerar(const QStringList &nombres)
         + nombres.last();
 }
 
-// Keeps a window centred on its screen while it is being shown. A message box takes its
-// final size only in its own show event, after Qt has placed it; this comes after that,
-// and before the window is on screen.
-class CentradoEnLaPantalla : public QObject
+// Keeps a box centred over its window, or on the screen while there is none to show over,
+// and whole on that screen. A message box takes its final size only in its own show event,
+// after Qt has placed it; and a window just shown learns where the window manager put it
+// only afterwards, while a box of the start may already be open.
+class CentradoSobreLaVentana : public QObject
 {
 public:
-    explicit CentradoEnLaPantalla(QWidget *ventana)
-        : QObject(ventana)
+    CentradoSobreLaVentana(QWidget *caja, QWidget *ventana)
+        : QObject(caja)
+        , caja(caja)
         , ventana(ventana)
     {
-        ventana->installEventFilter(this);
+        caja->installEventFilter(this);
+        if (ventana)
+            ventana->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        const bool cuenta = evento->type() == QEvent::Show || evento->type() == QEvent::Resize;
-        if (objeto == ventana && cuenta && ventana->isVisible()) {
-            const QScreen *pantalla = ventana->screen();
-            if (pantalla) {
-                const QRect marco = ventana->frameGeometry();
-                ventana->move(
-                    ventana->pos() + pantalla->availableGeometry().center() - marco.center());
-            }
-        }
+        const bool deLaCaja = objeto == caja
+            && (evento->type() == QEvent::Show || evento->type() == QEvent::Resize);
+        const bool deLaVentana = objeto == ventana
+            && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize);
+        if ((deLaCaja || deLaVentana) && caja->isVisible())
+            centrar();
         return false;
     }
 
 private:
-    QWidget *ventana;
+    void centrar()
+    {
+        const QScreen *pantalla
+            = ventana && ventana->isVisible() ? ventana->screen() : caja->screen();
+        if (!pantalla)
+            return;
+        const QRect zona = pantalla->availableGeometry();
+        const QRect sobre = ventana && ventana->isVisible() ? ventana->frameGeometry() : zona;
+        QRect marco = caja->frameGeometry();
+        marco.moveCenter(sobre.center());
+        marco.moveLeft(qBound(zona.left(), marco.left(), zona.right() + 1 - marco.width()));
+        marco.moveTop(qBound(zona.top(), marco.top(), zona.bottom() + 1 - marco.height()));
+        caja->move(caja->pos() + marco.topLeft() - caja->frameGeometry().topLeft());
+    }
+
+    QWidget *caja;
+    QPointer<QWidget> ventana;
 };
 
 // Enter, Return and Space on the selected entry of a list do what a click on it does.
@@ -194,7 +214,7 @@ void avisarSinVentana(QWidget *padre, const QString &titulo, const QString &text
 {
     QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, padre);
     caja.setTextFormat(Qt::PlainText);
-    new CentradoEnLaPantalla(&caja);
+    new CentradoSobreLaVentana(&caja, nullptr);
     caja.exec();
 }
 
@@ -212,6 +232,9 @@ void mostrarAtajos(QWidget *padre)
                        "<tr><td>Intro, Espacio</td><td>Abrir su chat</td></tr>"
                        "<tr><td colspan='2'><b>En un chat</b></td></tr>"
                        "<tr><td>Ctrl+Intro</td><td>Enviar el mensaje</td></tr>"
+                       "<tr><td>Intro</td><td>Empezar una línea nueva</td></tr>"
+                       "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar» y "
+                       "volver</td></tr>"
                        "<tr><td>Esc</td><td>Cerrar el chat</td></tr>"
                        "</table>"),
         QMessageBox::Ok, padre);
@@ -619,6 +642,7 @@ void MainWindow::avisar(const QString &titulo, const QString &texto, bool advert
     QMessageBox caja(advertencia ? QMessageBox::Warning : QMessageBox::Information, titulo, texto,
         QMessageBox::Ok, this);
     caja.setTextFormat(Qt::PlainText);
+    new CentradoSobreLaVentana(&caja, this);
     caja.exec();
 }
 
@@ -634,17 +658,20 @@ void MainWindow::showEvent(QShowEvent *event)
     });
 }
 
-// The labels wrap, so a long profile takes more lines, never more width. Qt does not grow
-// a window for the height its content needs at the window's width: this does, and only
-// grows it, so the size the user gave it stays.
+// The window's height is the form's and the user's, never the profile's: a long profile
+// scrolls inside the card's area, which is as wide as the card's photo box needs. A card
+// starts at its photo.
 void MainWindow::hacerSitioALaTarjeta()
 {
-    if (!isVisible())
-        return;
-    QWidget *central = centralWidget();
-    // The card's new texts reach the window's layout only with the next layout pass.
-    ui->groupBoxPerfil->updateGeometry();
-    const int falta = central->layout()->heightForWidth(central->width()) - central->height();
-    if (falta > 0)
-        resize(width(), height() + falta);
+    QScrollArea *zona = ui->scrollTarjeta;
+    zona->setMinimumWidth(ui->contenidoTarjeta->minimumSizeHint().width()
+        + zona->verticalScrollBar()->sizeHint().width());
+    zona->verticalScrollBar()->setValue(0);
+    // Not shown yet, the window starts no taller than the screen, its title bar included
+    // (the window manager tells its frame only once it is shown).
+    if (!isVisible() && screen()) {
+        const int marco = style()->pixelMetric(QStyle::PM_TitleBarHeight)
+            + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        resize(size().boundedTo(screen()->availableGeometry().size() - QSize(0, marco)));
+    }
 }

@@ -12,19 +12,37 @@ constexpr int escalon = 30; // from one cascaded chat to the next
 }
 
 QRect lugarParaChat(const QRect &principal, const QRect &pantalla, const QSize &tamano,
-    const std::optional<QRect> &ultimoChat)
+    const QSize &minimo, const std::optional<QRect> &ultimoChat)
 {
-    const QSize medida = tamano.boundedTo(pantalla.size());
-    const QPoint aLaDerecha(principal.right() + 1 + separacion, principal.top());
-    QPoint lugar;
-    if (ultimoChat)
-        lugar = ultimoChat->topLeft() + QPoint(escalon, escalon);
-    else if (aLaDerecha.x() + medida.width() <= pantalla.right() + 1)
-        lugar = aLaDerecha;
-    else
-        lugar = principal.topLeft() + QPoint(escalon, escalon);
-    lugar.setX(qBound(pantalla.left(), lugar.x(), pantalla.right() + 1 - medida.width()));
-    lugar.setY(qBound(pantalla.top(), lugar.y(), pantalla.bottom() + 1 - medida.height()));
+    QSize medida = tamano.boundedTo(pantalla.size());
+    const int sitioDerecha = pantalla.right() - principal.right() - separacion;
+    const int sitioIzquierda = principal.left() - separacion - pantalla.left();
+    const bool derecha = sitioDerecha >= medida.width() || sitioDerecha >= sitioIzquierda;
+    const int sitio = derecha ? sitioDerecha : sitioIzquierda;
+    // Narrowed to the room beside the main window when it is that wide; a screen with less
+    // room than that takes it over the main window's edge, as little as it can.
+    medida.setWidth(qMin(medida.width(), qMax(sitio, qMin(minimo.width(), pantalla.width()))));
+    const bool alLado = medida.width() <= sitio;
+    // The x the chats of this side may take: beside the main window, or at the screen's edge.
+    int desde, hasta;
+    if (derecha) {
+        desde = alLado ? principal.right() + 1 + separacion : pantalla.right() + 1 - medida.width();
+        hasta = pantalla.right() + 1 - medida.width();
+    } else {
+        hasta = alLado ? principal.left() - separacion - medida.width() : pantalla.left();
+        desde = pantalla.left();
+    }
+    const int arriba = pantalla.top();
+    const int abajo = pantalla.bottom() + 1 - medida.height();
+    QPoint lugar(derecha ? desde : hasta, qBound(arriba, principal.top(), abajo));
+    // The next chat of the same side goes a step further from the main window and down,
+    // and back to the first place once the screen's bottom is reached.
+    if (ultimoChat && ultimoChat->left() >= desde && ultimoChat->left() <= hasta) {
+        const QPoint siguiente
+            = ultimoChat->topLeft() + QPoint(derecha ? escalon : -escalon, escalon);
+        if (siguiente.y() <= abajo)
+            lugar = QPoint(qBound(desde, siguiente.x(), hasta), siguiente.y());
+    }
     return QRect(lugar, medida);
 }
 
@@ -69,8 +87,8 @@ void VentanasDeChat::colocar(ChatWindow *chat) const
     std::optional<QRect> ultimo;
     if (m_ultima && m_ultima->isVisible())
         ultimo = m_ultima->frameGeometry();
-    const QRect lugar = lugarParaChat(
-        m_principal->frameGeometry(), pantalla->availableGeometry(), chat->size() + marco, ultimo);
+    const QRect lugar = lugarParaChat(m_principal->frameGeometry(), pantalla->availableGeometry(),
+        chat->size() + marco, chat->minimumSizeHint() + marco, ultimo);
     if (lugar.size() != chat->size() + marco)
         chat->resize(lugar.size() - marco);
     chat->move(lugar.topLeft());

@@ -15,11 +15,14 @@ class ChatWindow;
 class QWidget;
 class Usuario;
 
-// Where a new chat window goes, frame included: to the right of the main window where the
-// screen has room, otherwise a little down and right from the last chat opened (or from
-// the main window), and always whole on the screen, made smaller if the screen is.
+// Where a new chat window goes, frame included, so that it hides no part of the main
+// window when the screen has room for it: to the right of the main window, or to its left
+// when only that side has room, made narrower (down to `minimo`) to fit the side with more
+// room, and over the main window's edge only when even that does not fit. The chats of one
+// side cascade away from the main window. Always whole on the screen, made smaller if the
+// screen is.
 QRect lugarParaChat(const QRect &principal, const QRect &pantalla, const QSize &tamano,
-    const std::optional<QRect> &ultimoChat);
+    const QSize &minimo, const std::optional<QRect> &ultimoChat);
 
 // The main window's chats: one window per pair, placed beside the main window, and the
 // message each pair's chat was closed with, kept for the rest of the run.

@@ -4,6 +4,8 @@
 // readers.
 #include "archivodecisiones.h"
 #include "chatwindow.h"
+#include "etiquetarecortada.h"
+#include "fotos.h"
 #include "idioma.h"
 #include "mainwindow.h"
 
@@ -19,7 +21,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -72,11 +77,15 @@ private slots:
     void botonesEnCastellano_data();
     void botonesEnCastellano();
     void desactivadosSeVenDesactivados();
-    void anchoTrasUnCiclo_data();
-    void anchoTrasUnCiclo();
+    void tamanoTrasUnCiclo_data();
+    void tamanoTrasUnCiclo();
+    void cabeEnPantallasPequenas();
+    void palabrasLargasRecortadas_data();
+    void palabrasLargasRecortadas();
     void fotoCentrada_data();
     void fotoCentrada();
     void errorCentradoEnLaPantalla();
+    void avisoDelArranqueSobreLaVentana();
     void nombresAccesiblesDeLaFoto_data();
     void nombresAccesiblesDeLaFoto();
     void nombresAccesiblesDeListaYChat();
@@ -115,6 +124,8 @@ void TestApariencia::menus()
     QFETCH(QString, titulo);
     QFETCH(QStringList, acciones);
     QFETCH(QStringList, atajos);
+    // The key names the menu shows, in the translation the program runs with.
+    QVERIFY2(instalarTraduccionDeQt(*qApp), "Qt's Spanish translation (qt6-translations-l10n)");
 
     RespondedorModales modales;
     MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
@@ -124,7 +135,7 @@ void TestApariencia::menus()
     QStringList textos, teclas;
     for (QAction *una : elegido->actions()) {
         textos << (una->isSeparator() ? QString() : una->text());
-        teclas << una->shortcut().toString();
+        teclas << una->shortcut().toString(QKeySequence::NativeText);
     }
     QCOMPARE(textos, acciones);
     QCOMPARE(teclas, atajos);
@@ -164,7 +175,7 @@ void TestApariencia::atajosYAcercaDe_data()
 
     QTest::newRow("keys") << QByteArray("accionAtajos") << "Atajos de teclado"
                           << QStringList { "←", "→", "Ctrl+Z", "Ctrl+Q", "Intro, Espacio",
-                                 "Ctrl+Intro", "Esc" };
+                                 "Ctrl+Intro", "<td>Intro</td>", "Tab, Mayús+Tab", "Esc" };
     QTest::newRow("about") << QByteArray("accionAcercaDe") << "Acerca de Kerimba"
                            << QStringList { "Kerimba 1.0.0", "estudiantes", "conversaciones",
                                   "chat_…_….txt", "@DECISIONES@", "@TRABAJO@", "dominio público",
@@ -249,7 +260,7 @@ void TestApariencia::desactivadosSeVenDesactivados()
     QVERIFY(modales.cajas.isEmpty());
 }
 
-void TestApariencia::anchoTrasUnCiclo_data()
+void TestApariencia::tamanoTrasUnCiclo_data()
 {
     QTest::addColumn<QSize>("tamano"); // given by the user; empty leaves the form's
 
@@ -259,7 +270,9 @@ void TestApariencia::anchoTrasUnCiclo_data()
     QTest::newRow("made shorter") << QSize(500, 420);
 }
 
-void TestApariencia::anchoTrasUnCiclo()
+// The window keeps the size the form or the user gave it, whatever the profile: a long one
+// scrolls in the card's area, wrapped, whole.
+void TestApariencia::tamanoTrasUnCiclo()
 {
     QFETCH(QSize, tamano);
     QByteArray intereses;
@@ -282,11 +295,13 @@ void TestApariencia::anchoTrasUnCiclo()
     if (tamano.isValid())
         ventana.resize(tamano.expandedTo(ventana.minimumSizeHint()));
     QTest::qWait(20);
-    const int dado = ventana.width();
+    const QSize dado = ventana.size();
+    const QSize minimo = ventana.minimumSizeHint();
     for (int paso = 0; paso < 9; ++paso) {
         clic(ventana, "botonDislike");
         QTest::qWait(10);
-        QCOMPARE(ventana.width(), dado);
+        QCOMPARE(ventana.size(), dado);
+        QCOMPARE(ventana.minimumSizeHint(), minimo);
         // Wrapped, the whole text still shows: the label is as high as its lines.
         for (const char *nombre : { "labelNombre", "labelCarrera", "labelIntereses" }) {
             QLabel *linea = etiqueta(ventana, nombre);
@@ -298,6 +313,85 @@ void TestApariencia::anchoTrasUnCiclo()
             > etiqueta(ventana, "labelImagen")->geometry().bottom());
     }
     QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
+}
+
+// The smallest window fits a 1600 × 1000 screen at a scale factor of 2 (800 × 500 in the
+// window's pixels, a title bar included, and so a 1024 × 600 one too), with its three
+// buttons in it and the card scrolled to reach its last line. At the form's size the card
+// shows whole, the photo box at its size.
+void TestApariencia::cabeEnPantallasPequenas()
+{
+    const QString intereses = QStringLiteral("Interés con un nombre bastante largo;").repeated(12);
+    RespondedorModales modales;
+    MainWindow ventana(
+        archivoPerfiles("Yo,A,20,0,Cine,\nAna,B,21,0,\"" + intereses.toUtf8() + "\",\n"));
+    QVERIFY(mostrarActiva(ventana));
+    auto *zona = hijo<QScrollArea>(ventana, "scrollTarjeta");
+    QVERIFY(zona);
+    QCOMPARE(etiqueta(ventana, "labelImagen")->size(), cajaFoto);
+    QTRY_VERIFY(!zona->verticalScrollBar()->isVisible());
+
+    clic(ventana, "botonDislike");
+    const QSize minimo = ventana.minimumSize().expandedTo(ventana.minimumSizeHint());
+    QVERIFY2(minimo.width() <= 800 && minimo.height() <= 500 - 30,
+        qPrintable(QStringLiteral("%1 × %2").arg(minimo.width()).arg(minimo.height())));
+    ventana.resize(minimo);
+    QTRY_COMPARE(ventana.size(), minimo);
+    for (const char *nombre : { "botonDislike", "botonLike", "btnVerMatches" }) {
+        QPushButton *uno = boton(ventana, nombre);
+        QVERIFY2(
+            ventana.rect().contains(QRect(uno->mapTo(&ventana, QPoint()), uno->size())), nombre);
+    }
+    QCOMPARE(etiqueta(ventana, "labelImagen")->size(), cajaFoto);
+    QTRY_VERIFY(zona->verticalScrollBar()->isVisible());
+    zona->verticalScrollBar()->setValue(zona->verticalScrollBar()->maximum());
+    QLabel *ultima = etiqueta(ventana, "labelIntereses");
+    const QRect visible(ultima->mapTo(zona->viewport(), QPoint()), ultima->size());
+    // Its last line is in view.
+    QVERIFY(visible.bottom() >= 0 && visible.bottom() < zona->viewport()->height());
+
+    // The next card starts at its photo.
+    clic(ventana, "botonDislike");
+    QCOMPARE(zona->verticalScrollBar()->value(), 0);
+}
+
+void TestApariencia::palabrasLargasRecortadas_data()
+{
+    QTest::addColumn<QByteArray>("etiqueta");
+    QTest::addColumn<QString>("texto");
+
+    const QString largo = QStringLiteral("Aaaaaaaaaa").repeated(12);
+    QTest::newRow("a long name") << QByteArray("labelNombre") << QStringLiteral("Nombre: ") + largo;
+    QTest::newRow("a long interest")
+        << QByteArray("labelIntereses") << QStringLiteral("Intereses: Cine, ") + largo;
+    QTest::newRow("short words") << QByteArray("labelNombre")
+                                 << QStringLiteral("Nombre: ")
+            + QStringLiteral("Ana ").repeated(40).trimmed();
+}
+
+// A word wider than the card ends in "…", and the whole text is the tooltip and the
+// accessible description; words that fit are neither cut nor described twice.
+void TestApariencia::palabrasLargasRecortadas()
+{
+    QFETCH(QByteArray, etiqueta);
+    QFETCH(QString, texto);
+    const QString valor = texto.section(QStringLiteral(": "), 1).replace(QStringLiteral(", "), ";");
+    const QByteArray fila = etiqueta == "labelNombre" ? valor.toUtf8() + ",B,21,0,x,\n"
+                                                      : "Ana,B,21,0,\"" + valor.toUtf8() + "\",\n";
+    RespondedorModales modales;
+    MainWindow ventana(archivoPerfiles(fila));
+    QVERIFY(mostrarActiva(ventana));
+    auto *linea = hijo<EtiquetaRecortada>(ventana, etiqueta.constData());
+    QVERIFY(linea);
+    QCOMPARE(linea->text(), texto);
+    const bool recorta = texto.contains(QStringLiteral("Aaaa"));
+    QTRY_COMPARE(linea->textoMostrado().contains(u'…'), recorta);
+    const QFontMetrics metricas = linea->fontMetrics();
+    for (const QString &palabra : linea->textoMostrado().split(u' '))
+        QVERIFY(metricas.horizontalAdvance(palabra) <= linea->contentsRect().width());
+    QCOMPARE(linea->toolTip(), recorta ? texto : QString());
+    QCOMPARE(nombreAccesible(linea, QAccessible::Description), recorta ? texto : QString());
+    QCOMPARE(nombreAccesible(linea), texto);
 }
 
 void TestApariencia::fotoCentrada_data()
@@ -338,6 +432,38 @@ void TestApariencia::errorCentradoEnLaPantalla()
                        .arg(caja.y())
                        .arg(caja.width())
                        .arg(caja.height())));
+}
+
+// A box of the start (here: the decisions file cannot be read) comes over the window,
+// wherever the window is, even when the window moves while the box is open.
+void TestApariencia::avisoDelArranqueSobreLaVentana()
+{
+    const QString decisiones = rutaArchivoDecisiones();
+    QVERIFY(QDir().mkpath(QFileInfo(decisiones).absolutePath()));
+    escribirArchivo(decisiones, "no es JSON");
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    QVERIFY(modales.cajas.isEmpty());
+    ventana.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(200, 0));
+    // As a window manager does, the window moves once the box is open: the box's turn
+    // comes with the first round of events after the show, this one with the second.
+    QTimer::singleShot(0, &ventana, [&] {
+        QTimer::singleShot(0, &ventana, [&] {
+            QVERIFY(QApplication::activeModalWidget());
+            ventana.move(ventana.pos() + QPoint(-150, 10));
+        });
+    });
+    ventana.show();
+    QTRY_COMPARE(modales.titulos(), QStringList { "Decisiones" });
+    const QPoint centro = ventana.frameGeometry().center();
+    const QPoint caja = modales.cajas.first().geometria.center();
+    QVERIFY2((caja - centro).manhattanLength() <= 8,
+        qPrintable(QStringLiteral("box at %1,%2, window at %3,%4")
+                       .arg(caja.x())
+                       .arg(caja.y())
+                       .arg(centro.x())
+                       .arg(centro.y())));
+    QCOMPARE(ventana.pos().x(), QGuiApplication::primaryScreen()->availableGeometry().left() + 50);
 }
 
 void TestApariencia::nombresAccesiblesDeLaFoto_data()

@@ -242,8 +242,8 @@ void TestMainWindow::formularioTamanosYOrden()
     QCOMPARE(ventana.centralWidget(), ui.centralWidget);
     QCOMPARE(ventana.menuBar(), ui.menuBar);
     QCOMPARE(ventana.statusBar(), ui.statusBar);
-    QCOMPARE(ventana.toolBarArea(ui.mainToolBar), Qt::TopToolBarArea);
-    QVERIFY(ui.mainToolBar->actions().isEmpty());
+    // No empty tool bar, whose context menu would hold one blank entry.
+    QVERIFY(ventana.findChildren<QToolBar *>().isEmpty());
     QVERIFY(ui.menuArchivo->actions().isEmpty());
     QVERIFY(ui.menuEditar->actions().isEmpty());
     QVERIFY(ui.menuAyuda->actions().isEmpty());
@@ -252,14 +252,20 @@ void TestMainWindow::formularioTamanosYOrden()
             ui.menuAyuda->menuAction() }));
     QVERIFY(ui.statusBar->currentMessage().isEmpty());
 
-    // Top to bottom: banner, card, gap, the two buttons, the matches button.
-    QCOMPARE(ui.verticalLayout->count(), 5);
+    // Top to bottom: banner, the card and a gap below it (they scroll together when the
+    // window is short), the two buttons, the matches button.
+    QCOMPARE(ui.verticalLayout->count(), 4);
     QCOMPARE(ui.verticalLayout->itemAt(0)->widget(), ui.labelTitulo);
-    QCOMPARE(ui.verticalLayout->itemAt(1)->widget(), ui.groupBoxPerfil);
-    QCOMPARE(ui.verticalLayout->itemAt(2)->spacerItem(), ui.verticalSpacer);
-    QCOMPARE(ui.verticalLayout->itemAt(3)->layout(), ui.horizontalLayout);
-    QCOMPARE(ui.verticalLayout->itemAt(4)->widget(), ui.btnVerMatches);
-    QCOMPARE(ui.verticalSpacer->sizeHint(), QSize(20, 40));
+    QCOMPARE(ui.verticalLayout->itemAt(1)->widget(), ui.scrollTarjeta);
+    QCOMPARE(ui.verticalLayout->itemAt(2)->layout(), ui.horizontalLayout);
+    QCOMPARE(ui.verticalLayout->itemAt(3)->widget(), ui.btnVerMatches);
+    QCOMPARE(ui.scrollTarjeta->widget(), ui.contenidoTarjeta);
+    QVERIFY(ui.scrollTarjeta->widgetResizable());
+    QCOMPARE(ui.verticalLayoutTarjeta->count(), 2);
+    QCOMPARE(ui.verticalLayoutTarjeta->itemAt(0)->widget(), ui.groupBoxPerfil);
+    QCOMPARE(ui.verticalLayoutTarjeta->itemAt(1)->spacerItem(), ui.verticalSpacer);
+    // The gap takes what the card leaves, and gives the card's scroll nothing to reach.
+    QCOMPARE(ui.verticalSpacer->sizeHint(), QSize(20, 0));
     QCOMPARE(ui.verticalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(ui.verticalSpacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     QCOMPARE(ui.verticalLayout_2->count(), 4);
