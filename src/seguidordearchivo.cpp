@@ -89,7 +89,7 @@ void SeguidorDeArchivo::empezar()
     m_conCota = false;
     m_marca = MarcaDeLectura();
     m_iniciado = true;
-    m_accesible = QFileInfo(m_carpeta).isDir();
+    m_alcanzable = QFileInfo(m_carpeta).isDir();
     vigilar();
     m_sondeo.start();
 }
@@ -130,13 +130,13 @@ void SeguidorDeArchivo::iniciarDesde(const MarcaDeLectura &leido)
 
 void SeguidorDeArchivo::revisar()
 {
-    const bool accesible = QFileInfo(m_carpeta).isDir();
-    if (accesible != m_accesible) {
-        m_accesible = accesible;
-        emit carpetaAccesibleCambiada(accesible);
+    const bool alcanzable = QFileInfo(m_carpeta).isDir();
+    if (alcanzable != m_alcanzable) {
+        m_alcanzable = alcanzable;
+        emit carpetaAlcanzableCambiada(alcanzable);
     }
     vigilar();
-    if (accesible && m_iniciado)
+    if (alcanzable && m_iniciado)
         leerLoAgregado();
 }
 

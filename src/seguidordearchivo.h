@@ -52,7 +52,7 @@ public:
 
     // How far the file has been read: kept as the read state of a closed chat.
     MarcaDeLectura marca() const { return m_marca; }
-    bool carpetaAccesible() const { return m_accesible; }
+    bool carpetaAlcanzable() const { return m_alcanzable; }
     // Bytes read from the file since it was made.
     qint64 bytesLeidos() const { return m_bytesLeidos; }
 
@@ -64,7 +64,7 @@ signals:
     // Messages that arrived, in the file's order, as the other's (escritor: the other's key).
     void mensajesNuevos(const QList<MensajeCompartido> &mensajes);
     // The folder could no longer be reached (an unplugged drive), or can again.
-    void carpetaAccesibleCambiada(bool accesible);
+    void carpetaAlcanzableCambiada(bool alcanzable);
     // More changed at once than is followed message by message (beyond limiteLectura()):
     // the shown conversation should be read again from the files.
     void conversacionRehecha();
@@ -96,7 +96,7 @@ private:
     bool m_conCota = false;
     qint64 m_cota = 0;
     bool m_conNotificaciones = true;
-    bool m_accesible = true;
+    bool m_alcanzable = true;
     bool m_iniciado = false;
     qint64 m_bytesLeidos = 0;
     QFileSystemWatcher m_vigia;

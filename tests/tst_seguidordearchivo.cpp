@@ -31,8 +31,8 @@ struct Registro
                     textos << mensaje.mensaje.texto;
                 }
             });
-        QObject::connect(&seguidor, &SeguidorDeArchivo::carpetaAccesibleCambiada,
-            [this](bool accesible) { acceso << accesible; });
+        QObject::connect(&seguidor, &SeguidorDeArchivo::carpetaAlcanzableCambiada,
+            [this](bool alcanzable) { acceso << alcanzable; });
         QObject::connect(
             &seguidor, &SeguidorDeArchivo::conversacionRehecha, [this] { ++rehechas; });
     }
@@ -242,12 +242,12 @@ void TestSeguidorDeArchivo::carpetaQueDesaparece()
     seguidor.setIntervaloSondeo(3600 * 1000);
     Registro registro(seguidor);
     seguidor.iniciar();
-    QVERIFY(seguidor.carpetaAccesible());
+    QVERIFY(seguidor.carpetaAlcanzable());
     QVERIFY(QDir(m_carpeta).removeRecursively());
     seguidor.revisar();
     seguidor.revisar();
     QCOMPARE(registro.acceso, QList<bool> { false });
-    QVERIFY(!seguidor.carpetaAccesible());
+    QVERIFY(!seguidor.carpetaAlcanzable());
     QVERIFY(QDir().mkdir(m_carpeta));
     escribirArchivo(m_ruta, a + b);
     // The folder's parent tells that it is back.
