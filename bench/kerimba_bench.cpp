@@ -3,6 +3,8 @@
 // Makes its own data in a temporary folder; every figure is the median of a few runs, each
 // in a child process of its own, so that its peak memory is its own.
 
+#include "archivochat.h"
+#include "archivocompartido.h"
 #include "chatwindow.h"
 #include "conversacion.h"
 #include "datosdeprueba.h"
@@ -12,18 +14,22 @@
 #include "jpeg.h"
 #include "mainwindow.h"
 #include "perfilcsv.h"
+#include "seguidordearchivo.h"
+#include "syncthing.h"
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -899,6 +905,209 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
         cifra(etiquetas.ms, " ms"), cifra(letras.ms, " ms"), razon(letras.ms, etiquetas.ms));
 }
 
+// A shared conversation: how soon a line the sync engine puts into the folder reaches the
+// follower, what a new message costs in a conversation of a million, and the whole way
+// through two real Syncthing instances on the loopback.
+namespace compartida {
+
+const QString ana = QStringLiteral("ana_ruiz");
+const QString lucia = QStringLiteral("lucía_fernández");
+
+double mediana(QList<double> valores)
+{
+    std::sort(valores.begin(), valores.end());
+    return valores.isEmpty() ? 0 : valores.at(valores.size() / 2);
+}
+
+// Ana's line, put in as a sync engine puts it: the new file written aside, renamed over.
+void ponerComoElMotor(const QString &ruta, const QByteArray &contenido)
+{
+    const QString temporal = QFileInfo(ruta).dir().filePath(
+        QStringLiteral(".syncthing.") + QFileInfo(ruta).fileName() + QStringLiteral(".tmp"));
+    escribir(temporal, contenido);
+    if (std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData())
+        != 0)
+        qFatal("cannot rename %s", qPrintable(temporal));
+}
+
+// From the line being in the folder to the follower's signal, and the floor: the follower
+// looking at once, as soon as the line is in.
+struct Llegada
+{
+    double ms = 0;
+    double suelo = 0;
+};
+
+Llegada llegada(const QDir &dir, int veces, bool conNotificaciones, int sondeo)
+{
+    const QString carpeta = dir.filePath(QStringLiteral("compartida-%1").arg(conNotificaciones));
+    QDir().mkpath(carpeta);
+    const QString ruta = QDir(carpeta).filePath(nombreArchivoCompartido(lucia, ana, ana));
+    QByteArray contenido;
+    escribir(ruta, contenido);
+    SeguidorDeArchivo seguidor(carpeta, lucia, ana);
+    seguidor.setConNotificaciones(conNotificaciones);
+    seguidor.setIntervaloSondeo(sondeo);
+    seguidor.iniciar();
+    QList<double> tiempos, suelos;
+    QElapsedTimer reloj;
+    QEventLoop bucle;
+    QTimer plazo;
+    plazo.setSingleShot(true);
+    plazo.setInterval(10000);
+    QObject::connect(&plazo, &QTimer::timeout, [] { qFatal("the follower said nothing"); });
+    QObject::connect(&seguidor, &SeguidorDeArchivo::mensajesNuevos, &bucle, [&] {
+        tiempos << reloj.nsecsElapsed() / 1e6;
+        bucle.quit();
+    });
+    for (int i = 0; i < veces; ++i) {
+        contenido += lineaConversacion(true, QDateTime(QDate(2024, 5, 1), QTime(10, 0)).addSecs(i),
+            QStringLiteral("mensaje %1").arg(i))
+                         .toUtf8();
+        // Not at once after the last: the poll's phase is any.
+        QThread::msleep(QRandomGenerator::global()->bounded(conNotificaciones ? 20 : sondeo));
+        reloj.start();
+        ponerComoElMotor(ruta, contenido);
+        plazo.start();
+        bucle.exec();
+        plazo.stop();
+    }
+    // The floor: the look itself, right after the line went in.
+    seguidor.setConNotificaciones(false);
+    seguidor.setIntervaloSondeo(3600 * 1000);
+    QObject::disconnect(&seguidor, &SeguidorDeArchivo::mensajesNuevos, &bucle, nullptr);
+    for (int i = 0; i < veces; ++i) {
+        contenido += lineaConversacion(true, QDateTime(QDate(2024, 5, 2), QTime(10, 0)).addSecs(i),
+            QStringLiteral("suelo %1").arg(i))
+                         .toUtf8();
+        reloj.start();
+        ponerComoElMotor(ruta, contenido);
+        seguidor.revisar();
+        suelos << reloj.nsecsElapsed() / 1e6;
+    }
+    return { mediana(tiempos), mediana(suelos) };
+}
+
+// The median cost of `veces` calls of `accion`.
+double costo(int veces, const std::function<void(int)> &accion)
+{
+    QList<double> tiempos;
+    for (int i = 0; i < veces; ++i) {
+        QElapsedTimer reloj;
+        reloj.start();
+        accion(i);
+        tiempos << reloj.nsecsElapsed() / 1e6;
+    }
+    return mediana(tiempos);
+}
+
+template <typename Fila, typename Razon>
+void filas(const QDir &dir, int veces, const Fila &fila, const Razon &razon)
+{
+    const int vueltas = qMax(21, veces * 7);
+    std::printf("shared conversation (ratio: ours / the figure beside it)\n");
+    const Llegada avisada = llegada(dir, vueltas, true, 5000);
+    fila(QStringLiteral("shared: line in folder to signal"), cifra(avisada.ms, " ms"),
+        cifra(avisada.suelo, " ms"), razon(avisada.ms, avisada.suelo));
+    std::printf("  (floor: the follower looking at once; goal <= 100 ms: %s)\n",
+        avisada.ms <= 100 ? "met" : "NOT met");
+    const int sondeo = 200;
+    const Llegada sondeada = llegada(dir, vueltas, false, sondeo);
+    fila(QStringLiteral("  the same, poll of %1 ms only").arg(sondeo), cifra(sondeada.ms, " ms"),
+        cifra(sondeo, " ms"), razon(sondeada.ms, sondeo));
+    std::printf("  (beside: the poll interval; goal <= the interval: %s)\n",
+        sondeada.ms <= sondeo ? "met" : "NOT met");
+
+    // A new message in a conversation of a million: into the working-directory file and the
+    // own shared file, beside into the working-directory file alone; and the other side's look.
+    QByteArray millon;
+    for (int i = 0; i < mensajesDeChatLargo; ++i)
+        millon += "YO|2024-03-05T09:07:41|Mensaje número " + QByteArray::number(i)
+            + ", que dice algo corriente\n";
+    const QString carpeta = dir.filePath(QStringLiteral("compartida-millon"));
+    QDir().mkpath(carpeta);
+    const QString local = dir.filePath(QStringLiteral("chat_millon.txt"));
+    const QString soloLocal = dir.filePath(QStringLiteral("chat_millon_local.txt"));
+    const QString propio = QDir(carpeta).filePath(nombreArchivoCompartido(ana, lucia, ana));
+    for (const QString &ruta : { local, soloLocal, propio })
+        escribir(ruta, millon);
+    auto lineaDe = [](int i) {
+        return lineaConversacion(true, QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(i),
+            QStringLiteral("nuevo %1").arg(i))
+            .toUtf8();
+    };
+    const double compartido = costo(vueltas, [&](int i) {
+        if (!guardarMensajeCompartido(local, propio, lineaDe(i)).compartido)
+            qFatal("the shared append failed");
+    });
+    const double soloUno = costo(vueltas, [&](int i) {
+        if (!guardarEnArchivoConversacion(soloLocal, lineaDe(i)))
+            qFatal("the append failed");
+    });
+    const QString mensajes = QLocale(QLocale::English).toString(mensajesDeChatLargo);
+    fila(QStringLiteral("shared: send in %1 messages").arg(mensajes), cifra(compartido, " ms"),
+        cifra(soloUno, " ms"), razon(compartido, soloUno));
+    std::printf(
+        "  (beside: appending to the local file alone; it writes two files; goal <= 5 ms: %s)\n",
+        compartido <= 5 ? "met" : "NOT met");
+    SeguidorDeArchivo seguidor(carpeta, lucia, ana);
+    seguidor.setConNotificaciones(false);
+    seguidor.setIntervaloSondeo(3600 * 1000);
+    seguidor.iniciar();
+    const double recibir = costo(vueltas, [&](int i) {
+        guardarEnArchivoConversacion(propio, lineaDe(vueltas + i));
+        seguidor.revisar();
+    });
+    fila(QStringLiteral("  receive one there (append + look)"), cifra(recibir, " ms"),
+        cifra(soloUno, " ms"), razon(recibir, soloUno));
+
+    // The whole way: Ana's send to Lucía's follower, through both engines.
+    const QString motivo = ParDeSyncthing::motivoParaNoCorrer();
+    if (!motivo.isEmpty()) {
+        std::printf("shared through Syncthing: not measured (%s)\n", qPrintable(motivo));
+        return;
+    }
+    ParDeSyncthing syncthing(dir.filePath(QStringLiteral("syncthing")));
+    QString error;
+    if (!syncthing.iniciar(&error))
+        qFatal("Syncthing: %s", qPrintable(error));
+    const QString localAna = dir.filePath(QStringLiteral("chat_ana.txt"));
+    const QString deAna
+        = QDir(syncthing.carpeta(0)).filePath(nombreArchivoCompartido(ana, lucia, ana));
+    SeguidorDeArchivo deLucia(syncthing.carpeta(1), lucia, ana);
+    deLucia.iniciar();
+    QList<double> tiempos;
+    QElapsedTimer reloj;
+    QEventLoop bucle;
+    QTimer plazo;
+    plazo.setSingleShot(true);
+    plazo.setInterval(60000);
+    QObject::connect(&plazo, &QTimer::timeout, [] { qFatal("nothing came through Syncthing"); });
+    QObject::connect(&deLucia, &SeguidorDeArchivo::mensajesNuevos, &bucle, [&] {
+        tiempos << reloj.nsecsElapsed() / 1e6;
+        bucle.quit();
+    });
+    const int envios = qMax(7, veces * 3);
+    for (int i = 0; i < envios; ++i) {
+        reloj.start();
+        if (!guardarMensajeCompartido(localAna, deAna, lineaDe(i)).compartido)
+            qFatal("the shared append failed");
+        plazo.start();
+        bucle.exec();
+        plazo.stop();
+        // Each send on its own, as a conversation goes.
+        QThread::msleep(300);
+    }
+    const double total = mediana(tiempos);
+    fila(QStringLiteral("shared: send to the other's signal"), cifra(total, " ms"),
+        cifra(1000, " ms"), razon(total, 1000));
+    std::printf("  (through two Syncthing instances, median of %d; beside: the 1 s watcher delay "
+                "configured)\n",
+        envios);
+}
+
+} // namespace compartida
+
 int padre(int veces)
 {
     QTemporaryDir dir;
@@ -950,6 +1159,27 @@ int padre(int veces)
     figurasDeFotos(QDir(dir.path()), veces, salida);
 
     filasDeChat(QDir(dir.path()), veces, fila, veces_);
+
+    compartida::filas(QDir(dir.path()), veces, fila, veces_);
+    return 0;
+}
+
+// The shared-conversation figures alone (scripts/bench --compartida).
+int soloCompartida(int veces)
+{
+    QTemporaryDir dir;
+    QTextStream salida(stdout);
+    auto fila = [&](const QString &que, const QString &nuestra, const QString &otra,
+                    const QString &razon) {
+        salida << qSetFieldWidth(40) << Qt::left << que << qSetFieldWidth(14) << Qt::right
+               << nuestra << otra << razon << qSetFieldWidth(0) << '\n';
+        salida.flush();
+    };
+    auto veces_
+        = [](double una, double otra) { return QString::number(una / otra, 'f', 1) + u'x'; };
+    fila(QStringLiteral("figure"), QStringLiteral("ours"), QStringLiteral("beside"),
+        QStringLiteral("ratio"));
+    compartida::filas(QDir(dir.path()), veces, fila, veces_);
     return 0;
 }
 }
@@ -961,7 +1191,8 @@ int main(int argc, char *argv[])
     if (argumentos.value(0) == u"--escenario")
         return hijo(app, argumentos.mid(1));
     int veces = 3;
+    const bool soloDeCompartida = argumentos.removeAll(QStringLiteral("--compartida")) > 0;
     if (argumentos.value(0) == u"--veces")
         veces = qMax(1, argumentos.value(1).toInt());
-    return padre(veces);
+    return soloDeCompartida ? soloCompartida(veces) : padre(veces);
 }
