@@ -170,3 +170,29 @@ void SesionDeMatches::guardar()
         emit guardadoFallido(m_rutaDecisiones, causa);
     }
 }
+
+SesionDeMatches::EstadoDePerfil SesionDeMatches::estadoDe(int indice) const
+{
+    if (indice == indiceUsuarioPropio)
+        return EstadoDePerfil::Propio;
+    for (const Match &match : m_listaMatches) {
+        if (match.usuario2 == indice)
+            return EstadoDePerfil::Match;
+    }
+    return m_listaLikes.contains(indice) ? EstadoDePerfil::ConLike : EstadoDePerfil::SinDecidir;
+}
+
+QString SesionDeMatches::textoDelEstado(EstadoDePerfil estado)
+{
+    switch (estado) {
+    case EstadoDePerfil::Propio:
+        return QStringLiteral("Tu perfil");
+    case EstadoDePerfil::ConLike:
+        return QStringLiteral("Ya le diste Like");
+    case EstadoDePerfil::Match:
+        return QStringLiteral("Es un match");
+    case EstadoDePerfil::SinDecidir:
+        break;
+    }
+    return {};
+}

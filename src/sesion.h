@@ -51,6 +51,12 @@ public:
     bool alFinal() const { return m_indiceMostrado >= m_listaUsuarios.size(); }
     bool puedeDeshacer() const { return !m_pasos.isEmpty(); }
 
+    // What the own user has decided of the profile at `indice`, as the card tells it.
+    enum class EstadoDePerfil { Propio, SinDecidir, ConLike, Match };
+    EstadoDePerfil estadoDe(int indice) const;
+    // The card's words for it: "Tu perfil", "Ya le diste Like", "Es un match", or nothing.
+    static QString textoDelEstado(EstadoDePerfil estado);
+
     // A Like of the shown profile, kept at once. The position of the profile it made a
     // match with, -1 when none. The shown profile stays until siguiente().
     int like();

@@ -99,26 +99,29 @@ void TestSesion::decidir_data()
     QTest::addColumn<QString>("pasos");
     QTest::addColumn<QList<int>>("likes");
     QTest::addColumn<QList<int>>("conMatch");
+    // What the card says of the second profile after the steps.
+    QTest::addColumn<QString>("estado");
 
     QTest::newRow("the own user: Like, though she says DioLike")
-        << true << "L" << QList<int> {} << QList<int> {};
-    QTest::newRow("the own user: Dislike") << true << "D" << QList<int> {} << QList<int> {};
+        << true << "L" << QList<int> {} << QList<int> {} << QString("");
+    QTest::newRow("the own user: Dislike")
+        << true << "D" << QList<int> {} << QList<int> {} << QString("");
     QTest::newRow("not liked, Like, no DioLike: liked")
-        << false << "DL" << QList<int> { 1 } << QList<int> {};
+        << false << "DL" << QList<int> { 1 } << QList<int> {} << QString("Ya le diste Like");
     QTest::newRow("not liked, Dislike: not liked")
-        << false << "DD" << QList<int> {} << QList<int> {};
+        << false << "DD" << QList<int> {} << QList<int> {} << QString("");
     QTest::newRow("not liked, Like, DioLike: matched")
-        << true << "DL" << QList<int> { 1 } << QList<int> { 1 };
+        << true << "DL" << QList<int> { 1 } << QList<int> { 1 } << QString("Es un match");
     QTest::newRow("liked, Like: liked twice")
-        << false << "DLDL" << QList<int> { 1, 1 } << QList<int> {};
+        << false << "DLDL" << QList<int> { 1, 1 } << QList<int> {} << QString("Ya le diste Like");
     QTest::newRow("liked twice, Dislike: every like withdrawn")
-        << false << "DLDLDD" << QList<int> {} << QList<int> {};
+        << false << "DLDLDD" << QList<int> {} << QList<int> {} << QString("");
     QTest::newRow("matched, Like: no second match")
-        << true << "DLDL" << QList<int> { 1, 1 } << QList<int> { 1 };
+        << true << "DLDL" << QList<int> { 1, 1 } << QList<int> { 1 } << QString("Es un match");
     QTest::newRow("matched, Dislike: the match stays")
-        << true << "DLDD" << QList<int> {} << QList<int> { 1 };
+        << true << "DLDD" << QList<int> {} << QList<int> { 1 } << QString("Es un match");
     QTest::newRow("matched, Dislike, Like: still one match")
-        << true << "DLDDDL" << QList<int> { 1 } << QList<int> { 1 };
+        << true << "DLDDDL" << QList<int> { 1 } << QList<int> { 1 } << QString("Es un match");
 }
 
 void TestSesion::decidir()
@@ -136,6 +139,9 @@ void TestSesion::decidir()
     QCOMPARE(matchesDe(sesion), conMatch);
     QCOMPARE(sesion.indiceMostrado(), pasos.size() % 2);
     QVERIFY(sesion.puedeDeshacer());
+    QFETCH(QString, estado);
+    QCOMPARE(SesionDeMatches::textoDelEstado(sesion.estadoDe(1)), estado);
+    QCOMPARE(SesionDeMatches::textoDelEstado(sesion.estadoDe(0)), QStringLiteral("Tu perfil"));
 }
 
 // From tst_guardado.cpp, TestGuardado::deshacer (its rules; the keys, the menu and the
