@@ -336,7 +336,7 @@ void MainWindow::mostrarFoto()
         anticiparFotos();
 }
 
-// The photos of the next cards, and of the one before, decoded in the background.
+// The photos of the next cards decoded in the background; the one before kept if it is in.
 void MainWindow::anticiparFotos()
 {
     if (m_listaUsuarios.isEmpty())
@@ -346,9 +346,10 @@ void MainWindow::anticiparFotos()
     const int actual = m_indiceMostrado < total ? m_indiceMostrado : 0;
     for (int i = 1; i <= fotosAnticipadas && i < total; ++i)
         siguientes << m_listaUsuarios.at((actual + i) % total).imagen();
+    QStringList anterior;
     if (actual > 0)
-        siguientes << m_listaUsuarios.at(actual - 1).imagen();
-    fotos->anticipar(siguientes);
+        anterior << m_listaUsuarios.at(actual - 1).imagen();
+    fotos->anticipar(siguientes, anterior);
 }
 
 // A photo came in: shown if the card still waits for that very photo, never on another
