@@ -19,6 +19,9 @@ constexpr qint64 cacheInicial = 48 * 1024 * 1024;
 constexpr int esperaBarata = 50;
 constexpr int prioridadMostrada = 100;
 constexpr int diasSinUso = 30;
+// Thumbnails decoded but not written yet, at most (some 200 KB each): past that, a photo's
+// thumbnail is left for another time.
+constexpr int escriturasPendientes = 64;
 
 AlmacenFotos::Decodificador &decodificadorGlobal()
 {
@@ -100,9 +103,11 @@ AlmacenFotos::~AlmacenFotos()
         return;
     m_pool->clear();
     // A decode stuck in a read that never returns must not keep the window from closing:
-    // its pool is left to it.
-    if (m_pool->waitForDone(2000))
+    // its pool is left to it. The thumbnails waiting to be written are written first.
+    if (m_pool->waitForDone(2000) && m_escritura->waitForDone(2000)) {
         delete m_pool;
+        delete m_escritura;
+    }
 }
 
 void AlmacenFotos::fijarDecodificador(Decodificador decodificador)
@@ -194,11 +199,15 @@ std::shared_ptr<AlmacenFotos::Trabajo> AlmacenFotos::encolar(const QString &ruta
         // Leave a core to the window, and no more threads than cards ahead are worth; but
         // two at least, so that one slow photo does not hold all the others up.
         m_pool->setMaxThreadCount(qBound(2, QThread::idealThreadCount() - 1, 4));
+        m_escritura = new QThreadPool;
+        m_escritura->setMaxThreadCount(1);
+        m_escritura->setThreadPriority(QThread::IdlePriority);
     }
     auto trabajo = std::make_shared<Trabajo>(ruta, prioridad);
     m_trabajos.insert(ruta, trabajo);
     m_pool->start(
-        [trabajo, entrega = m_entrega, decodificador = m_decodificador, limite = m_limite] {
+        [trabajo, entrega = m_entrega, decodificador = m_decodificador, limite = m_limite,
+            escritura = m_escritura, escrituras = m_escrituras] {
             {
                 QMutexLocker bloqueo(&trabajo->mutex);
                 if (trabajo->estado != Trabajo::EnCola)
@@ -214,8 +223,17 @@ std::shared_ptr<AlmacenFotos::Trabajo> AlmacenFotos::encolar(const QString &ruta
                 trabajo->hecho.wakeAll();
             }
             entrega->avisar(trabajo);
-            // After the photo is on its way: the card need not wait for the cache.
-            guardarMiniatura(cargada);
+            // After the photo is on its way, and only while the processor has nothing
+            // else to do: the card need not wait for the cache, nor the next decode.
+            if (!cargada.miniaturaNueva.isNull()
+                && escrituras->fetchAndAddRelaxed(1) < escriturasPendientes) {
+                escritura->start([cargada, escrituras] {
+                    guardarMiniatura(cargada);
+                    escrituras->fetchAndSubRelaxed(1);
+                });
+            } else if (!cargada.miniaturaNueva.isNull()) {
+                escrituras->fetchAndSubRelaxed(1);
+            }
         },
         prioridad);
     return trabajo;

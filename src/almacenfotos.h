@@ -4,6 +4,7 @@
 
 #include "fotos.h"
 
+#include <QAtomicInt>
 #include <QCache>
 #include <QHash>
 #include <QObject>
@@ -93,6 +94,9 @@ private:
     QSize m_limite;
     Decodificador m_decodificador;
     QThreadPool *m_pool = nullptr;
+    // Writes the thumbnails at idle priority, one at a time.
+    QThreadPool *m_escritura = nullptr;
+    std::shared_ptr<QAtomicInt> m_escrituras = std::make_shared<QAtomicInt>(0);
     std::shared_ptr<Entrega> m_entrega;
     QHash<QString, std::shared_ptr<Trabajo>> m_trabajos;
     QCache<QString, QPixmap> m_cache;
