@@ -3,6 +3,7 @@
 // Makes its own data in a temporary folder; every figure is the median of a few runs, each
 // in a child process of its own, so that its peak memory is its own.
 
+#include "almacenfotos.h"
 #include "archivochat.h"
 #include "archivocompartido.h"
 #include "chatwindow.h"
@@ -451,6 +452,85 @@ int pasosConAnticipo(QApplication &app, const QString &perfiles, bool decodifica
     return app.exec();
 }
 
+// The key held over camera photos with an empty thumbnail cache: a card every 30 ms for 1
+// to 3 s, then a pause of a second, for 300 cards. Counts the stops whose card showed its
+// photo within 100 ms and the cards that showed theirs while shown (before the next step).
+// With `antes`, the way before: x-large thumbnails, the photo decoded for 512 px.
+constexpr int cartasConTecla = 300;
+constexpr int msPorTecla = 30;
+
+int teclaMantenida(QApplication &app, const QString &perfiles, quint32 semilla, bool antes)
+{
+    if (antes) {
+        AlmacenFotos::fijarDecodificador(
+            [](const QString &ruta, const QSize &limite) { return cargarFoto(ruta, limite * 2); });
+    }
+    MainWindow ventana(perfiles);
+    auto *imagen = ventana.findChild<QLabel *>(QStringLiteral("labelImagen"));
+    QRandomGenerator azar(semilla);
+    int pasos = 0, vistas = 0, paradas = 0, aTiempo = 0;
+    int restantesDeRafaga = 0;
+    // Cards stepped onto and off within one burst: those shown while the key is held.
+    int pasosDeRafaga = 0, dejadas = 0;
+    QList<double> esperas;
+    QElapsedTimer desdeLaParada;
+    QTimer tecla, vigia;
+    tecla.setInterval(msPorTecla);
+    vigia.setInterval(1);
+    auto terminar = [&] {
+        std::printf(
+            "paradas=%d atiempo=%d pasos=%d vistas=%d\n", paradas, aTiempo, dejadas, vistas);
+        std::sort(esperas.begin(), esperas.end());
+        informar(0, esperas.isEmpty() ? 0 : esperas.at(esperas.size() / 2));
+        app.quit();
+    };
+    auto rafaga = [&] {
+        restantesDeRafaga = (1000 + int(azar.bounded(2001))) / msPorTecla;
+        pasosDeRafaga = 0;
+        tecla.start();
+    };
+    QObject::connect(&tecla, &QTimer::timeout, &ventana, [&] {
+        if (pasos == cartasConTecla - 1 || restantesDeRafaga == 0) {
+            tecla.stop();
+            ++paradas;
+            desdeLaParada.start();
+            vigia.start();
+            return;
+        }
+        if (pasosDeRafaga > 0) {
+            ++dejadas;
+            if (!imagen->pixmap().isNull())
+                ++vistas;
+        }
+        ++pasos;
+        ++pasosDeRafaga;
+        --restantesDeRafaga;
+        if (!QMetaObject::invokeMethod(&ventana, "manejarDislike"))
+            qFatal("MainWindow has no slot manejarDislike");
+    });
+    QObject::connect(&vigia, &QTimer::timeout, &ventana, [&] {
+        const qint64 ms = desdeLaParada.elapsed();
+        const bool vista = !imagen->pixmap().isNull();
+        if (vista && esperas.size() < paradas) {
+            esperas << double(ms);
+            if (ms <= 100)
+                ++aTiempo;
+        }
+        if (ms < 1000)
+            return;
+        vigia.stop();
+        if (esperas.size() < paradas)
+            esperas << double(ms);
+        if (pasos == cartasConTecla - 1)
+            terminar();
+        else
+            rafaga();
+    });
+    alPrimerPintado(&ventana, rafaga);
+    ventana.show();
+    return app.exec();
+}
+
 int hijo(QApplication &app, const QStringList &argumentos)
 {
     const QString escenario = argumentos.value(0);
@@ -466,6 +546,9 @@ int hijo(QApplication &app, const QStringList &argumentos)
         return arranqueDeHoy(app, argumentos.value(1), argumentos.value(2));
     if (escenario == u"pasos" || escenario == u"pasos-decodificadas")
         return pasosConAnticipo(app, argumentos.value(1), escenario == u"pasos-decodificadas");
+    if (escenario == u"tecla" || escenario == u"tecla-antes")
+        return teclaMantenida(
+            app, argumentos.value(1), argumentos.value(2).toUInt(), escenario == u"tecla-antes");
     if (escenario == u"chat" || escenario == u"chat-ingenuo")
         return abrirChat(app, argumentos.value(1), escenario == u"chat-ingenuo");
     if (escenario == u"pagina" || escenario == u"pagina-ingenua")
@@ -863,6 +946,85 @@ void figurasDeFotos(const QDir &dir, int veces, QTextStream &salida)
     }
 }
 
+// The key held through camera photos, cold, ours beside the way before, on all cores and
+// on 2; and the thumbnails' sizes each way wrote.
+void figurasDeTecla(const QDir &dir, int veces, QTextStream &salida)
+{
+    if (!QFileInfo::exists(archivoCamara(dir, 1000)))
+        prepararFotosDeCamara(dir);
+    TablaFotos tabla { salida };
+    CacheDeBanco caches(dir);
+    const bool hayDosNucleos = QThread::idealThreadCount() >= 2
+        && !QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty();
+    tabla.fila(QStringLiteral("key held, cold"), QStringLiteral("ours"), QStringLiteral("before"),
+        QStringLiteral("ratio"), QStringLiteral("goal"));
+    const QString perfiles = archivoCamara(dir, 1000);
+    auto medianaKb = [](const QString &carpeta) {
+        QList<qint64> tamanos;
+        for (const QFileInfo &info : QDir(carpeta).entryInfoList(QDir::Files))
+            tamanos << info.size();
+        std::sort(tamanos.begin(), tamanos.end());
+        return tamanos.isEmpty() ? 0.0 : tamanos.at(tamanos.size() / 2) / 1000.0;
+    };
+    for (const bool dosNucleos : { false, true }) {
+        if (dosNucleos && !hayDosNucleos)
+            continue;
+        const QString donde = dosNucleos
+            ? QStringLiteral(", 2 cores")
+            : QStringLiteral(", %1 cores").arg(QThread::idealThreadCount());
+        struct Cuenta
+        {
+            int paradas = 0, aTiempo = 0, pasos = 0, vistas = 0;
+            double kb = 0;
+            QString carpeta;
+        } cuentas[2];
+        for (int vez = 0; vez < qMax(3, veces); ++vez) {
+            for (const bool antes : { false, true }) {
+                Cuenta &cuenta = cuentas[antes];
+                Entorno como;
+                como.dosNucleos = dosNucleos;
+                const QString cache = caches.nueva();
+                como.variables = QStringList { QStringLiteral("XDG_CACHE_HOME=") + cache };
+                QString resto;
+                medirEn({ antes ? QStringLiteral("tecla-antes") : QStringLiteral("tecla"), perfiles,
+                            QString::number(vez + 1) },
+                    1, false, como, &resto);
+                const QString linea
+                    = resto.split(u'\n').filter(QStringLiteral("paradas=")).value(0);
+                int paradas = 0, aTiempo = 0, pasos = 0, vistas = 0;
+                std::sscanf(linea.toUtf8().constData(), "paradas=%d atiempo=%d pasos=%d vistas=%d",
+                    &paradas, &aTiempo, &pasos, &vistas);
+                cuenta.paradas += paradas;
+                cuenta.aTiempo += aTiempo;
+                cuenta.pasos += pasos;
+                cuenta.vistas += vistas;
+                cuenta.carpeta = cache
+                    + (antes ? QStringLiteral("/thumbnails/x-large")
+                             : QStringLiteral("/thumbnails/large"));
+            }
+        }
+        auto por = [](int de, int total) { return total > 0 ? 100.0 * de / total : 0.0; };
+        const double paradasNuestras = por(cuentas[0].aTiempo, cuentas[0].paradas);
+        const double paradasAntes = por(cuentas[1].aTiempo, cuentas[1].paradas);
+        tabla.fila(QStringLiteral("stops showing their photo within 100 ms") + donde,
+            cifra(paradasNuestras, " %"), cifra(paradasAntes, " %"),
+            razonDe(paradasNuestras, paradasAntes),
+            meta(QStringLiteral(">= 95 % (%1 stops)").arg(cuentas[0].paradas),
+                paradasNuestras >= 95));
+        const double vistasNuestras = por(cuentas[0].vistas, cuentas[0].pasos);
+        const double vistasAntes = por(cuentas[1].vistas, cuentas[1].pasos);
+        tabla.fila(QStringLiteral("cards showing their photo while held") + donde,
+            cifra(vistasNuestras, " %"), cifra(vistasAntes, " %"),
+            razonDe(vistasNuestras, vistasAntes),
+            meta(QStringLiteral(">= 50 % (%1 cards)").arg(cuentas[0].pasos), vistasNuestras >= 50));
+        const double kb = medianaKb(cuentas[0].carpeta);
+        const double kbAntes = medianaKb(cuentas[1].carpeta);
+        tabla.fila(QStringLiteral("thumbnail written, median (last run)") + donde, cifra(kb, " KB"),
+            cifra(kbAntes, " KB"), razonDe(kbAntes, kb),
+            meta(QStringLiteral("<= 80 KB"), kb > 0 && kb <= 80));
+    }
+}
+
 // Opening a chat of a million messages (time, and memory beyond that of a chat of an empty
 // file) and an older page with many messages shown.
 template <typename Fila, typename Razon>
@@ -1157,6 +1319,7 @@ int padre(int veces)
            << (muestraNuestra.ms <= 1.15 * conTexto.ms ? "met" : "NOT met") << '\n';
 
     figurasDeFotos(QDir(dir.path()), veces, salida);
+    figurasDeTecla(QDir(dir.path()), veces, salida);
 
     filasDeChat(QDir(dir.path()), veces, fila, veces_);
 
@@ -1192,7 +1355,17 @@ int main(int argc, char *argv[])
         return hijo(app, argumentos.mid(1));
     int veces = 3;
     const bool soloDeCompartida = argumentos.removeAll(QStringLiteral("--compartida")) > 0;
-    if (argumentos.value(0) == u"--veces")
+    if (argumentos.value(0) == u"--veces") {
         veces = qMax(1, argumentos.value(1).toInt());
+        argumentos = argumentos.mid(2);
+    }
+    // Only the key held through camera photos, which takes some minutes of its own.
+    if (argumentos.value(0) == u"--tecla") {
+        QTemporaryDir dir;
+        QTextStream salida(stdout);
+        salida << QThread::idealThreadCount() << " cores, " << qMax(3, veces) << " runs pooled\n";
+        figurasDeTecla(QDir(dir.path()), veces, salida);
+        return 0;
+    }
     return soloDeCompartida ? soloCompartida(veces) : padre(veces);
 }

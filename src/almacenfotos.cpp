@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "almacenfotos.h"
 
+#include "reloj.h"
+
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutex>
@@ -16,6 +18,10 @@ constexpr qint64 cacheInicial = 48 * 1024 * 1024;
 // How long the card waits for a cheap photo that the pool is decoding right now.
 constexpr int esperaBarata = 50;
 constexpr int prioridadMostrada = 100;
+constexpr int diasSinUso = 30;
+// Thumbnails decoded but not written yet, at most (some 200 KB each): past that, a photo's
+// thumbnail is left for another time.
+constexpr int escriturasPendientes = 64;
 
 AlmacenFotos::Decodificador &decodificadorGlobal()
 {
@@ -35,10 +41,12 @@ qint64 bytesDe(const QPixmap &foto)
 struct AlmacenFotos::Trabajo
 {
     enum Estado { EnCola, Decodificando, Hecho, Abandonado };
-    explicit Trabajo(const QString &r)
+    Trabajo(const QString &r, int p)
         : ruta(r)
+        , prioridad(p)
     { }
     const QString ruta;
+    const int prioridad;
     QMutex mutex;
     QWaitCondition hecho;
     Estado estado = EnCola;
@@ -71,6 +79,13 @@ AlmacenFotos::AlmacenFotos(const QSize &limite, QObject *parent)
     , m_cache(cacheInicial)
 {
     m_entrega->almacen = this;
+    // The standard lets a program remove its own thumbnails when unused for a while: those
+    // of photos no longer in the profile file would otherwise stay for ever.
+    QThreadPool::globalInstance()->start(
+        [carpetas = carpetasMiniaturas(), antesDe = Reloj::ahora().addDays(-diasSinUso)] {
+            borrarMiniaturasSinUso(carpetas, antesDe);
+        },
+        -1);
 }
 
 AlmacenFotos::~AlmacenFotos()
@@ -88,9 +103,11 @@ AlmacenFotos::~AlmacenFotos()
         return;
     m_pool->clear();
     // A decode stuck in a read that never returns must not keep the window from closing:
-    // its pool is left to it.
-    if (m_pool->waitForDone(2000))
+    // its pool is left to it. The thumbnails waiting to be written are written first.
+    if (m_pool->waitForDone(2000) && m_escritura->waitForDone(2000)) {
         delete m_pool;
+        delete m_escritura;
+    }
 }
 
 void AlmacenFotos::fijarDecodificador(Decodificador decodificador)
@@ -107,11 +124,18 @@ AlmacenFotos::Estado AlmacenFotos::pedir(const QString &ruta, QPixmap *foto)
         if (ruta.startsWith(u':')) {
             obtener(ruta, -1, true);
         } else {
-            if (!m_trabajos.contains(ruta))
-                encolar(ruta, prioridadMostrada);
-            // A file is never read on this thread: a thumbnail comes from the pool within
-            // the same frame, a slow disk only makes the card wait for its photo.
-            if (m_desdeMiniatura.contains(ruta))
+            const bool hiloLibre
+                = !m_pool || m_pool->activeThreadCount() < m_pool->maxThreadCount();
+            const std::shared_ptr<Trabajo> trabajo = encolar(ruta, prioridadMostrada);
+            bool enCamino = hiloLibre;
+            {
+                QMutexLocker bloqueo(&trabajo->mutex);
+                enCamino = enCamino || trabajo->estado == Trabajo::Decodificando;
+            }
+            // A file is never read on this thread: a thumbnail that a pool thread reads
+            // now comes within the same frame; a slow disk or a busy pool only makes the
+            // card wait for its photo, never the step.
+            if (m_desdeMiniatura.contains(ruta) && enCamino)
                 obtener(ruta, esperaBarata, false);
         }
     }
@@ -122,8 +146,10 @@ AlmacenFotos::Estado AlmacenFotos::pedir(const QString &ruta, QPixmap *foto)
     return m_fallidas.contains(ruta) ? Estado::Fallida : Estado::Pendiente;
 }
 
-void AlmacenFotos::anticipar(const QStringList &rutas)
+void AlmacenFotos::anticipar(const QStringList &rutas, const QStringList &siEstan)
 {
+    for (const QString &ruta : siEstan)
+        m_cache.object(ruta);
     QSet<QString> queridas { m_pedida };
     int prioridad = prioridadMostrada - 1;
     for (const QString &ruta : rutas) {
@@ -132,7 +158,7 @@ void AlmacenFotos::anticipar(const QStringList &rutas)
         if (ruta.isEmpty() || ruta.startsWith(u':') || m_fallidas.contains(ruta))
             continue;
         // Touching a cached photo keeps it among the last to go.
-        if (!m_cache.object(ruta) && !m_trabajos.contains(ruta))
+        if (!m_cache.object(ruta))
             encolar(ruta, prioridad);
         --prioridad;
     }
@@ -160,16 +186,28 @@ QPixmap AlmacenFotos::fotoAhora(const QString &ruta)
 
 std::shared_ptr<AlmacenFotos::Trabajo> AlmacenFotos::encolar(const QString &ruta, int prioridad)
 {
+    if (const std::shared_ptr<Trabajo> previo = m_trabajos.value(ruta)) {
+        // Queued lower when it was further ahead: queued again in its new place, so that
+        // the shown card's photo is the next one decoded.
+        QMutexLocker bloqueo(&previo->mutex);
+        if (previo->estado != Trabajo::EnCola || previo->prioridad >= prioridad)
+            return previo;
+        previo->estado = Trabajo::Abandonado;
+    }
     if (!m_pool) {
         m_pool = new QThreadPool;
         // Leave a core to the window, and no more threads than cards ahead are worth; but
         // two at least, so that one slow photo does not hold all the others up.
         m_pool->setMaxThreadCount(qBound(2, QThread::idealThreadCount() - 1, 4));
+        m_escritura = new QThreadPool;
+        m_escritura->setMaxThreadCount(1);
+        m_escritura->setThreadPriority(QThread::IdlePriority);
     }
-    auto trabajo = std::make_shared<Trabajo>(ruta);
+    auto trabajo = std::make_shared<Trabajo>(ruta, prioridad);
     m_trabajos.insert(ruta, trabajo);
     m_pool->start(
-        [trabajo, entrega = m_entrega, decodificador = m_decodificador, limite = m_limite] {
+        [trabajo, entrega = m_entrega, decodificador = m_decodificador, limite = m_limite,
+            escritura = m_escritura, escrituras = m_escrituras] {
             {
                 QMutexLocker bloqueo(&trabajo->mutex);
                 if (trabajo->estado != Trabajo::EnCola)
@@ -185,8 +223,17 @@ std::shared_ptr<AlmacenFotos::Trabajo> AlmacenFotos::encolar(const QString &ruta
                 trabajo->hecho.wakeAll();
             }
             entrega->avisar(trabajo);
-            // After the photo is on its way: the card need not wait for the cache.
-            guardarMiniatura(cargada);
+            // After the photo is on its way, and only while the processor has nothing
+            // else to do: the card need not wait for the cache, nor the next decode.
+            if (!cargada.miniaturaNueva.isNull()
+                && escrituras->fetchAndAddRelaxed(1) < escriturasPendientes) {
+                escritura->start([cargada, escrituras] {
+                    guardarMiniatura(cargada);
+                    escrituras->fetchAndSubRelaxed(1);
+                });
+            } else if (!cargada.miniaturaNueva.isNull()) {
+                escrituras->fetchAndSubRelaxed(1);
+            }
         },
         prioridad);
     return trabajo;
@@ -201,7 +248,7 @@ bool AlmacenFotos::obtener(const QString &ruta, int esperaMs, bool aquiSiHaceFal
         trabajo = encolar(ruta, prioridadMostrada);
     } else if (!trabajo) {
         // Never queued: decoded here, the same way the pool would.
-        trabajo = std::make_shared<Trabajo>(ruta);
+        trabajo = std::make_shared<Trabajo>(ruta, prioridadMostrada);
         m_trabajos.insert(ruta, trabajo);
     }
     bool aqui = false;

@@ -4,6 +4,7 @@
 
 #include "fotos.h"
 
+#include <QAtomicInt>
 #include <QCache>
 #include <QHash>
 #include <QObject>
@@ -22,7 +23,9 @@ class QThreadPool;
 // first, the next few in the background on a thread pool of its own (built on first
 // use), kept in a cache bounded in bytes so that memory does not grow with the number of
 // profiles. Rows naming the same photo share one decode; a photo that cannot be loaded is
-// told once on the debug log, when it is first tried. Used on the GUI thread only.
+// told once on the debug log, when it is first tried. Each store, at its making, has the
+// program's thumbnails unused for 30 days removed in the background. Used on the GUI
+// thread only.
 class AlmacenFotos : public QObject
 {
     Q_OBJECT
@@ -49,9 +52,11 @@ public:
     Estado pedir(const QString &ruta, QPixmap *foto);
 
     // The photos to have ready next, nearest first: each one missing is queued behind the
-    // shown card's, and a queued one no longer among them (nor the shown one) is dropped,
-    // so that a user stepping faster than the pool does not leave a backlog behind.
-    void anticipar(const QStringList &rutas);
+    // shown card's (one queued further back moves up), and a queued one no longer among
+    // them (nor the shown one) is dropped, so that a user stepping faster than the pool
+    // does not leave a backlog behind. Those of `siEstan` (the card just left) are kept
+    // when in the cache, never decoded.
+    void anticipar(const QStringList &rutas, const QStringList &siEstan = {});
 
     // The photo at `ruta` now, whatever it takes: from the cache, or decoded on this
     // thread, or awaited from the pool when it is being decoded there. A null pixmap for
@@ -89,6 +94,9 @@ private:
     QSize m_limite;
     Decodificador m_decodificador;
     QThreadPool *m_pool = nullptr;
+    // Writes the thumbnails at idle priority, one at a time.
+    QThreadPool *m_escritura = nullptr;
+    std::shared_ptr<QAtomicInt> m_escrituras = std::make_shared<QAtomicInt>(0);
     std::shared_ptr<Entrega> m_entrega;
     QHash<QString, std::shared_ptr<Trabajo>> m_trabajos;
     QCache<QString, QPixmap> m_cache;

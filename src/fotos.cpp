@@ -23,31 +23,47 @@ QSize limiteFotoPantalla(const QSize &caja)
     return limiteFoto(caja, pantalla ? pantalla->devicePixelRatio() : 1.0);
 }
 
+namespace {
+bool masPixeles(const QSize &tamano, const QSize &limite)
+{
+    return qint64(tamano.width()) * tamano.height() > qint64(limite.width()) * limite.height();
+}
+
+// Reads the photo `lector` is open on: whole when its stored size has no more pixels than
+// `entera` holds, else reduced by the reader itself (a JPEG decodes at an eighth, a quarter
+// or a half of its size at a fraction of the cost) to fit within `reducida`. `reducidaAqui`,
+// when given, tells which.
+QImage leerFoto(QImageReader &lector, const QSize &entera, const QSize &reducida,
+    bool *reducidaAqui = nullptr)
+{
+    lector.setAutoTransform(true);
+    const QSize guardado = lector.size();
+    if (guardado.isValid() && masPixeles(guardado, entera)) {
+        // The scaled size is that of the stored image, before the orientation turns it.
+        const bool girada = lector.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize reducido
+            = guardado.scaled(girada ? reducida.transposed() : reducida, Qt::KeepAspectRatio);
+        lector.setScaledSize(reducido.expandedTo(QSize(1, 1)));
+    }
+    QImage foto = lector.read();
+    // A format that cannot tell its size up front is reduced after decoding.
+    const bool entonces = !foto.isNull() && !guardado.isValid() && masPixeles(foto.size(), entera);
+    if (entonces)
+        foto = foto.scaled(reducida, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (reducidaAqui)
+        *reducidaAqui = lector.scaledSize().isValid() || entonces;
+    return foto;
+}
+}
+
 QImage decodificarFoto(const QString &ruta, const QSize &limite, QSize *guardada)
 {
     if (ruta.isEmpty() || !QFileInfo(ruta).isFile())
         return {};
     QImageReader lector(ruta);
-    lector.setAutoTransform(true);
-    const QSize guardado = lector.size();
     if (guardada)
-        *guardada = guardado;
-    const qint64 pixelesLimite = qint64(limite.width()) * limite.height();
-    const bool grande
-        = guardado.isValid() && qint64(guardado.width()) * guardado.height() > pixelesLimite;
-    if (grande) {
-        // The scaled size is that of the stored image, before the orientation turns it.
-        const bool girada = lector.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize reducido
-            = guardado.scaled(girada ? limite.transposed() : limite, Qt::KeepAspectRatio);
-        lector.setScaledSize(reducido.expandedTo(QSize(1, 1)));
-    }
-    QImage foto = lector.read();
-    // A format that cannot tell its size up front is reduced after decoding.
-    if (!foto.isNull() && !guardado.isValid()
-        && qint64(foto.width()) * foto.height() > pixelesLimite)
-        foto = foto.scaled(limite, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return foto;
+        *guardada = lector.size();
+    return leerFoto(lector, limite, limite);
 }
 
 namespace {
@@ -64,7 +80,9 @@ QImage dentroDelLimite(const QImage &imagen, const QSize &limite)
 FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
 {
     FotoCargada cargada;
-    const std::optional<TamanoMiniatura> tamano = tamanoMiniaturaPara(limite);
+    // The bound is twice the box the screen shows (limiteFoto): the thumbnail need hold no
+    // more than that box.
+    const std::optional<TamanoMiniatura> tamano = tamanoMiniaturaPara(limite / 2);
     const std::optional<ArchivoFoto> archivo = describirArchivoFoto(ruta);
     if (!tamano || !archivo) {
         cargada.foto = decodificarFoto(ruta, limite);
@@ -79,20 +97,19 @@ FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
         return cargada;
     }
     const int lado = int(*tamano);
-    QSize guardada;
-    const QImage foto = decodificarFoto(ruta, QSize(lado, lado), &guardada);
+    QImageReader lector(ruta);
+    bool reducida = false;
+    const QImage foto = leerFoto(lector, limite, QSize(lado, lado), &reducida);
     if (foto.isNull())
         return cargada;
     // A photo the card holds whole costs as little to decode as its thumbnail would, and
     // stays as it always was: no thumbnail for it.
-    const QSize tamanoFoto = guardada.isValid() ? guardada : foto.size();
-    if (qint64(tamanoFoto.width()) * tamanoFoto.height()
-        <= qint64(limite.width()) * limite.height()) {
+    if (!reducida) {
         cargada.foto = foto;
         return cargada;
     }
     cargada.miniaturaNueva = reducidaA(foto, QSize(lado, lado));
-    cargada.foto = dentroDelLimite(cargada.miniaturaNueva, limite);
+    cargada.foto = cargada.miniaturaNueva;
     return cargada;
 }
 

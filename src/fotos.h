@@ -49,14 +49,14 @@ struct FotoCargada
     TamanoMiniatura tamano = TamanoMiniatura::MuyGrande;
 };
 
-// The photo at `ruta` for a box bounded by `limite`. A resource, or a bound larger than
-// the largest thumbnail, is decoded as decodificarFoto does. For a file, a valid
-// thumbnail of the size that holds the bound serves instead of the photo. Without one, a
-// photo with more pixels than the bound is decoded at the thumbnail's size, which gives
-// the thumbnail to write; a smaller photo comes whole and needs no thumbnail. The card
-// holds the thumbnail itself (512 × 384 for a camera photo, within the bound's pixels),
-// so it is the same photo with the cache and without it, and the card fits it to its box
-// as it fitted the photo decoded within 500 × 500 before.
+// The photo at `ruta` for a box bounded by `limite` (limiteFoto: twice the box the screen
+// shows). A resource, or a box larger than the largest thumbnail, is decoded as
+// decodificarFoto does. For a file, a valid thumbnail of the size that holds the box
+// serves instead of the photo: large (256 px) on an ordinary screen, x-large (512 px) on a
+// denser one. Without one, a photo with more pixels than the bound is decoded straight at
+// the thumbnail's size, which gives the thumbnail to write; a smaller photo comes whole
+// and needs no thumbnail. The card holds the thumbnail itself (256 × 192 for a camera
+// photo on an ordinary screen), so it is the same photo with the cache and without it.
 FotoCargada cargarFoto(const QString &ruta, const QSize &limite);
 
 // Writes the thumbnail that cargarFoto made, if any; false when the cache cannot take it

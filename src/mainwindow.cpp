@@ -462,7 +462,7 @@ void MainWindow::mostrarFoto()
         anticiparFotos();
 }
 
-// The photos of the next cards, and of the one before, decoded in the background.
+// The photos of the next cards decoded in the background; the one before kept if it is in.
 void MainWindow::anticiparFotos()
 {
     if (listaUsuarios().isEmpty())
@@ -472,9 +472,10 @@ void MainWindow::anticiparFotos()
     const int actual = indiceMostrado() < total ? indiceMostrado() : 0;
     for (int i = 1; i <= PlazosDeArranque::actuales().fotosAnticipadas && i < total; ++i)
         siguientes << listaUsuarios().at((actual + i) % total).imagen();
+    QStringList anterior;
     if (actual > 0)
-        siguientes << listaUsuarios().at(actual - 1).imagen();
-    m_fotos->anticipar(siguientes);
+        anterior << listaUsuarios().at(actual - 1).imagen();
+    m_fotos->anticipar(siguientes, anterior);
 }
 
 // A photo came in: shown if the card still waits for that very photo, never on another

@@ -7,13 +7,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QtEndian>
 
+#include "reloj.h"
+
 #include <zlib.h>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 const QByteArray firmaPng("\x89PNG\r\n\x1a\n", 8);
@@ -49,6 +59,19 @@ QByteArray trozoPng(const QByteArray &tipo, const QByteArray &datos)
     return trozo + cola;
 }
 
+// The standard's largest thumbnail (1024 px) as raw RGBA, and room for its text: no
+// thumbnail file is larger, so no more is read of one.
+constexpr qint64 bytesMaximos = 1024 * 1024 * 4 + 64 * 1024;
+const QByteArray nuestroPrograma("Kerimba");
+// A thumbnail of ours is marked used at most once a day.
+constexpr qint64 segundosEntreMarcas = 24 * 3600;
+
+struct LeidaDeDisco
+{
+    QByteArray datos;
+    QDateTime modificada;
+};
+
 // Makes each missing folder of `ruta` with permissions 0700.
 bool crearCarpeta(const QString &ruta)
 {
@@ -60,6 +83,136 @@ bool crearCarpeta(const QString &ruta)
     return QDir().mkdir(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
         || QFileInfo(ruta).isDir();
 }
+
+#ifdef Q_OS_WIN
+
+// Windows has no FIFOs or devices to put in a thumbnail's place, and its folders under the
+// user's profile are the user's; a link is still refused.
+bool carpetaPropia(const QString &ruta)
+{
+    if (!QFileInfo(ruta).isDir() && !QDir().mkdir(ruta))
+        return false;
+    const QFileInfo info(ruta);
+    return info.isDir() && !info.isSymLink() && !info.isJunction();
+}
+
+std::optional<LeidaDeDisco> leerDeDisco(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    if (info.isSymLink() || !info.isFile() || info.size() > bytesMaximos)
+        return std::nullopt;
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    LeidaDeDisco leida { archivo.read(bytesMaximos + 1), info.lastModified() };
+    if (leida.datos.size() > bytesMaximos)
+        return std::nullopt;
+    return leida;
+}
+
+// Opening a file to set its time needs write access on Windows: ours are then removed
+// thirty days after they were written, and made again if still wanted.
+void marcarUsada(const QString &) { }
+
+bool apartarLoQueNoEsArchivo(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    if (!info.isSymLink() && !info.isJunction())
+        return !info.exists() || info.isFile();
+    return QFile::remove(ruta);
+}
+
+#else
+
+// The folder at `ruta`, made 0700 when missing; one that is a link, not a folder or not
+// the user's is refused, and one that others may write is made 0700.
+bool carpetaPropia(const QString &ruta)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    if (::mkdir(nombre.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat estado;
+    if (::lstat(nombre.constData(), &estado) != 0 || !S_ISDIR(estado.st_mode)
+        || estado.st_uid != ::geteuid())
+        return false;
+    return (estado.st_mode & 077) == 0 || ::chmod(nombre.constData(), 0700) == 0;
+}
+
+// The descriptor of the regular file of the user's at `ruta`, never through a link, a FIFO
+// never waited on; -1 otherwise.
+int abrirPropia(const QString &ruta, struct stat *estado)
+{
+    const int descriptor = ::open(
+        QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    if (::fstat(descriptor, estado) != 0 || !S_ISREG(estado->st_mode)
+        || estado->st_uid != ::geteuid()) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+std::optional<LeidaDeDisco> leerDeDisco(const QString &ruta)
+{
+    struct stat estado;
+    const int descriptor = abrirPropia(ruta, &estado);
+    if (descriptor < 0)
+        return std::nullopt;
+    QFile archivo;
+    if (estado.st_size > bytesMaximos
+        || !archivo.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+            QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    // No more than the size it had when opened, were it growing meanwhile.
+    return LeidaDeDisco { archivo.read(qint64(estado.st_size)),
+        QDateTime::fromSecsSinceEpoch(estado.st_mtime) };
+}
+
+void marcarUsada(const QString &ruta)
+{
+    struct stat estado;
+    const int descriptor = abrirPropia(ruta, &estado);
+    if (descriptor < 0)
+        return;
+    const struct timespec tiempos[2]
+        = { { 0, UTIME_OMIT }, { time_t(Reloj::ahora().toSecsSinceEpoch()), 0 } };
+    ::futimens(descriptor, tiempos);
+    ::close(descriptor);
+}
+
+// Whatever stands at `ruta` that is not a regular file of the user's (a link, a FIFO, a
+// device) is removed, so that the write replaces it instead of going through it.
+bool apartarLoQueNoEsArchivo(const QString &ruta)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    struct stat estado;
+    if (::lstat(nombre.constData(), &estado) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(estado.st_mode) && estado.st_uid == ::geteuid())
+        return true;
+    return !S_ISDIR(estado.st_mode) && ::unlink(nombre.constData()) == 0;
+}
+
+#endif
+
+// The folders of a thumbnail size, made or checked: the cache's own folder as any
+// program makes it, "thumbnails" and the size's folder private.
+bool prepararCarpeta(const QString &carpeta)
+{
+    const QString thumbnails = QFileInfo(carpeta).path();
+    return crearCarpeta(QFileInfo(thumbnails).path()) && carpetaPropia(thumbnails)
+        && carpetaPropia(carpeta);
+}
+
+bool esNombreDeMiniatura(const QString &nombre)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9a-f]{32}\\.png$"));
+    return forma.match(nombre).hasMatch();
+}
 }
 
 QString carpetaMiniaturas(TamanoMiniatura tamano)
@@ -69,14 +222,40 @@ QString carpetaMiniaturas(TamanoMiniatura tamano)
         + (tamano == TamanoMiniatura::Grande ? QStringLiteral("large") : QStringLiteral("x-large"));
 }
 
-std::optional<TamanoMiniatura> tamanoMiniaturaPara(const QSize &limite)
+std::optional<TamanoMiniatura> tamanoMiniaturaPara(const QSize &caja)
 {
-    const int lado = qMax(limite.width(), limite.height());
+    const int lado = qMax(caja.width(), caja.height());
     for (TamanoMiniatura tamano : { TamanoMiniatura::Grande, TamanoMiniatura::MuyGrande }) {
         if (lado <= int(tamano))
             return tamano;
     }
     return std::nullopt;
+}
+
+QByteArray uriDeArchivo(const QString &ruta)
+{
+    // The path's characters that g_filename_to_uri leaves as they are, besides letters and
+    // digits.
+    static const QByteArray tal("-_.!~*'()/&=+$,:@");
+    QString camino = QDir::fromNativeSeparators(ruta);
+    // On Windows the path starts at its drive: file:///C:/...
+    if (!camino.startsWith(u'/'))
+        camino.prepend(u'/');
+    const QByteArray bytes = QFile::encodeName(camino);
+    QByteArray uri("file://");
+    uri.reserve(uri.size() + bytes.size() * 3);
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+            || (u != 0 && tal.contains(c))) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += "0123456789ABCDEF"[u >> 4];
+            uri += "0123456789ABCDEF"[u & 0xF];
+        }
+    }
+    return uri;
 }
 
 std::optional<ArchivoFoto> describirArchivoFoto(const QString &ruta)
@@ -86,11 +265,19 @@ std::optional<ArchivoFoto> describirArchivoFoto(const QString &ruta)
     const QFileInfo info(ruta);
     if (!info.isFile())
         return std::nullopt;
-    const QString canonica = info.canonicalFilePath();
-    if (canonica.isEmpty())
-        return std::nullopt;
-    return ArchivoFoto { ruta, QUrl::fromLocalFile(canonica).toEncoded(),
+    return ArchivoFoto { ruta, uriDeArchivo(QDir::cleanPath(info.absoluteFilePath())),
         info.lastModified().toSecsSinceEpoch() };
+}
+
+bool mtimeCoincide(const QByteArray &valor, qint64 segundos)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{1,19}(\\.[0-9]+)?$"));
+    if (!forma.match(QString::fromLatin1(valor)).hasMatch())
+        return false;
+    bool numero = false;
+    const qsizetype punto = valor.indexOf('.');
+    const qint64 enteros = (punto < 0 ? valor : valor.first(punto)).toLongLong(&numero);
+    return numero && enteros == segundos;
 }
 
 QString nombreMiniatura(const QByteArray &uri)
@@ -141,19 +328,27 @@ QByteArray conTextosPng(const QByteArray &png, const QList<QPair<QByteArray, QBy
 
 QImage leerMiniatura(const ArchivoFoto &foto, TamanoMiniatura tamano)
 {
-    QFile archivo(carpetaMiniaturas(tamano) + u'/' + nombreMiniatura(foto.uri));
-    if (!archivo.open(QIODevice::ReadOnly))
+    const QString ruta = carpetaMiniaturas(tamano) + u'/' + nombreMiniatura(foto.uri);
+    const std::optional<LeidaDeDisco> leida = leerDeDisco(ruta);
+    if (!leida)
         return {};
-    // Thumbnails are small; one of many megabytes is not one.
-    if (archivo.size() > 16 * 1024 * 1024)
-        return {};
-    const QByteArray png = archivo.readAll();
-    const QHash<QByteArray, QByteArray> textos = textosPng(png);
+    const QHash<QByteArray, QByteArray> textos = textosPng(leida->datos);
     if (textos.value("Thumb::URI") != foto.uri
-        || textos.value("Thumb::MTime") != QByteArray::number(foto.modificado))
+        || !mtimeCoincide(textos.value("Thumb::MTime"), foto.modificado))
         return {};
-    QImage imagen;
-    imagen.loadFromData(png, "png");
+    QBuffer buffer;
+    buffer.setData(leida->datos);
+    QImageReader lector(&buffer, "png");
+    const QSize tamanoGuardado = lector.size();
+    const int lado = qMax(tamanoGuardado.width(), tamanoGuardado.height());
+    // Larger than its folder's size would be decoded whole for nothing; much smaller, it
+    // would show stretched.
+    if (lado > int(tamano) || 2 * lado < int(tamano))
+        return {};
+    const QImage imagen = lector.read();
+    if (!imagen.isNull() && textos.value("Software") == nuestroPrograma
+        && leida->modificada.secsTo(Reloj::ahora()) >= segundosEntreMarcas)
+        marcarUsada(ruta);
     return imagen;
 }
 
@@ -176,13 +371,45 @@ bool escribirMiniatura(const ArchivoFoto &foto, const QImage &imagen, TamanoMini
             { "Software", "Kerimba" } });
 
     const QString carpeta = carpetaMiniaturas(tamano);
-    if (!crearCarpeta(carpeta))
+    const QString ruta = carpeta + u'/' + nombreMiniatura(foto.uri);
+    if (!prepararCarpeta(carpeta) || !apartarLoQueNoEsArchivo(ruta))
         return false;
-    QSaveFile archivo(carpeta + u'/' + nombreMiniatura(foto.uri));
-    if (!archivo.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk has no room for fails here rather than being
+    // lost in a buffer that commit() would not check.
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     archivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return archivo.write(png) == png.size() && archivo.commit();
+    if (archivo.write(png) != png.size()) {
+        archivo.cancelWriting();
+        return false;
+    }
+    return archivo.commit();
+}
+
+QStringList carpetasMiniaturas()
+{
+    return { carpetaMiniaturas(TamanoMiniatura::Grande),
+        carpetaMiniaturas(TamanoMiniatura::MuyGrande) };
+}
+
+int borrarMiniaturasSinUso(const QStringList &carpetas, const QDateTime &antesDe)
+{
+    int borradas = 0;
+    for (const QString &carpeta : carpetas) {
+        const QFileInfoList archivos
+            = QDir(carpeta).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+        for (const QFileInfo &info : archivos) {
+            if (!esNombreDeMiniatura(info.fileName()) || info.lastModified() >= antesDe)
+                continue;
+            const std::optional<LeidaDeDisco> leida = leerDeDisco(info.filePath());
+            if (leida && leida->modificada < antesDe
+                && textosPng(leida->datos).value("Software") == nuestroPrograma
+                && QFile::remove(info.filePath()))
+                ++borradas;
+        }
+    }
+    return borradas;
 }
 
 QImage reducidaA(const QImage &imagen, const QSize &caja)

@@ -3,12 +3,14 @@
 #define MINIATURAS_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,21 +25,33 @@ enum class TamanoMiniatura { Grande = 256, MuyGrande = 512 };
 // $XDG_CACHE_HOME/thumbnails/large or x-large (through QStandardPaths).
 QString carpetaMiniaturas(TamanoMiniatura tamano);
 
-// The smallest thumbnail size that holds a photo bounded by `limite` without losing
-// pixels; none when the bound is larger than the largest thumbnail.
-std::optional<TamanoMiniatura> tamanoMiniaturaPara(const QSize &limite);
+// The smallest thumbnail size whose longer side holds the longer side of a box of `caja`
+// device pixels, the most the screen shows of the photo; none when the box is larger than
+// the largest thumbnail.
+std::optional<TamanoMiniatura> tamanoMiniaturaPara(const QSize &caja);
+
+// The file URI of the absolute path `ruta` as GLib's g_filename_to_uri writes it, which
+// GIO and the desktop's thumbnailers name thumbnails by: "file://", then the path's bytes
+// with all but letters, digits, "/" and -_.!~*'()&=+$,:@ percent-encoded (upper-case hex).
+QByteArray uriDeArchivo(const QString &ruta);
 
 // A photo file as the cache knows it.
 struct ArchivoFoto
 {
     QString ruta; // as given
-    QByteArray uri; // file:// URI of its absolute canonical path, percent-encoded
-    qint64 modificado = 0; // modification time, seconds since the epoch
+    // uriDeArchivo of its absolute path with "." and ".." taken out but links kept, as
+    // GIO names a file reached through a linked folder
+    QByteArray uri;
+    qint64 modificado = 0; // modification time of the file it is, seconds since the epoch
 };
 
 // The regular file at `ruta` (a link to one counts): none for a missing file, a
 // directory, a FIFO, a device or a socket, which are never opened as photos.
 std::optional<ArchivoFoto> describirArchivoFoto(const QString &ruta);
+
+// Whether a Thumb::MTime value names the modification time `segundos`: whole seconds, or
+// whole seconds with a fraction, as some thumbnailers write it.
+bool mtimeCoincide(const QByteArray &valor, qint64 segundos);
 
 // The thumbnail's file name for a file URI: the MD5 of the URI in lower-case hex, ".png".
 QString nombreMiniatura(const QByteArray &uri);
@@ -52,15 +66,28 @@ QHash<QByteArray, QByteArray> textosPng(const QByteArray &png);
 QByteArray conTextosPng(const QByteArray &png, const QList<QPair<QByteArray, QByteArray>> &textos);
 
 // The valid thumbnail of `foto` in the folder of `tamano`: a null image when there is
-// none, when it cannot be decoded, or when its Thumb::URI or Thumb::MTime are not the
-// photo's (a stale thumbnail of a photo changed since).
+// none, when it cannot be decoded, when its Thumb::URI or Thumb::MTime are not the
+// photo's (a stale thumbnail of a photo changed since), or when it is not a thumbnail of
+// that folder (its longer side past the folder's size, or under half of it). Only a
+// regular file of the user's is read, never through a link, and no more of it than the
+// largest thumbnail can take. One of ours that was last used a day ago or more is marked
+// used now (Reloj), for borrarMiniaturasSinUso.
 QImage leerMiniatura(const ArchivoFoto &foto, TamanoMiniatura tamano);
 
 // The thumbnail of `foto` made from `imagen` (the upright photo, reduced to fit the size
-// here when larger), written atomically with permissions 0600 in a folder made 0700 when
-// missing, in place of any earlier one. False when it could not be written: the cache
-// then only costs speed.
+// here when larger), written atomically with permissions 0600 in place of any earlier
+// one (a link, FIFO or device in its place is removed, never written through). The
+// folders are made 0700 when missing and tightened to 0700 when others could write them;
+// one that is a link or not the user's is refused. False when it could not be written
+// whole (a full disk leaves the earlier file, or none): the cache then only costs speed.
 bool escribirMiniatura(const ArchivoFoto &foto, const QImage &imagen, TamanoMiniatura tamano);
+
+// The folders of both thumbnail sizes (carpetaMiniaturas).
+QStringList carpetasMiniaturas();
+
+// Removes from `carpetas` the thumbnails this program wrote that were not used since
+// `antesDe`; other programs' thumbnails stay whatever their age. How many went.
+int borrarMiniaturasSinUso(const QStringList &carpetas, const QDateTime &antesDe);
 
 // `imagen` reduced to fit within `caja` when it is larger on either side, else itself.
 QImage reducidaA(const QImage &imagen, const QSize &caja);

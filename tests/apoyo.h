@@ -139,7 +139,8 @@ public:
     bool isValid() const { return m_casa.isValid(); }
     QString path() const { return m_raiz; }
     QString filePath(const QString &nombre) const { return m_raiz + u'/' + nombre; }
-    QString miniaturas() const { return filePath(QStringLiteral("thumbnails/x-large")); }
+    // The folder of the thumbnails a card uses on an ordinary screen (the offscreen one).
+    QString miniaturas() const { return filePath(QStringLiteral("thumbnails/large")); }
 
 private:
     CasaTemporal m_casa;

@@ -2,11 +2,13 @@
 #include "almacenfotos.h"
 
 #include "apoyo.h"
+#include "reloj.h"
 
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -87,6 +89,8 @@ private slots:
     void fotoAhoraEsperaALaQueSeDecodifica();
     void anticiparSueltaLoQueSobra();
     void recursosSinHilos();
+    void laMostradaPasaDelante();
+    void alEmpezarBorraLasSinUso();
 
 private:
     std::unique_ptr<CacheTemporal> m_cache;
@@ -94,6 +98,8 @@ private:
 
 void TestAlmacenFotos::init()
 {
+    // The last test's goes first: made before it went, the new one's HOME would be undone.
+    m_cache.reset();
     m_cache = std::make_unique<CacheTemporal>();
 }
 
@@ -227,6 +233,62 @@ void TestAlmacenFotos::recursosSinHilos()
     QPixmap ninguna;
     QCOMPARE(fotos.pedir(QString(), &ninguna), AlmacenFotos::Estado::SinFoto);
     QVERIFY(!fotos.usaHilos());
+}
+
+// A photo queued far ahead that the user reaches is decoded before the ones queued ahead
+// of it; the card just left is kept when in, never decoded again.
+void TestAlmacenFotos::laMostradaPasaDelante()
+{
+    QTemporaryDir dir;
+    const QStringList rutas = fotosDeColores(dir, 12, QSize(60, 40));
+    QStringList orden;
+    QMutex mutex;
+    AlmacenFotos::fijarDecodificador([&](const QString &ruta, const QSize &limite) {
+        {
+            QMutexLocker bloqueo(&mutex);
+            orden << ruta;
+        }
+        QThread::msleep(60);
+        return cargarFoto(ruta, limite);
+    });
+    const auto restaurar = qScopeGuard([] { AlmacenFotos::fijarDecodificador({}); });
+    AlmacenFotos fotos(limite);
+    // Enough ahead to keep every thread busy, the last one reached at once.
+    fotos.anticipar(rutas.mid(0, 11));
+    QPixmap foto;
+    QCOMPARE(fotos.pedir(rutas.at(10), &foto), AlmacenFotos::Estado::Pendiente);
+    fotos.anticipar(rutas.mid(0, 10), { rutas.at(11) });
+    QTRY_COMPARE(fotos.pedir(rutas.at(10), &foto), AlmacenFotos::Estado::Lista);
+    QMutexLocker bloqueo(&mutex);
+    // Only those the threads had taken before the step are ahead of it.
+    const qsizetype donde = orden.indexOf(rutas.at(10));
+    QVERIFY2(donde >= 0 && donde <= 4, qPrintable(orden.join(u' ')));
+    QVERIFY(!orden.contains(rutas.at(11)));
+}
+
+// A store, as the program makes one at its start, has the program's thumbnails that went
+// unused for thirty days removed in the background.
+void TestAlmacenFotos::alEmpezarBorraLasSinUso()
+{
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    QImage camara(1200, 900, QImage::Format_RGB32);
+    camara.fill(Qt::red);
+    escribirArchivo(foto, jpeg(camara));
+    QVERIFY(guardarMiniatura(cargarFoto(foto, limite)));
+    const QString miniatura
+        = m_cache->miniaturas() + u'/' + nombreMiniatura(describirArchivoFoto(foto)->uri);
+    QVERIFY(QFileInfo::exists(miniatura));
+    const auto soltar = qScopeGuard([] { Reloj::soltar(); });
+    Reloj::fijar(QDateTime::currentDateTime().addDays(29));
+    {
+        AlmacenFotos fotos(limite);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    QVERIFY(QFileInfo::exists(miniatura));
+    Reloj::fijar(QDateTime::currentDateTime().addDays(31));
+    AlmacenFotos fotos(limite);
+    QTRY_VERIFY(!QFileInfo::exists(miniatura));
 }
 
 QTEST_MAIN(TestAlmacenFotos)

@@ -7,6 +7,7 @@
 #include "apoyo.h"
 #include "archivochat.h"
 #include "conversacion.h"
+#include "fotos.h"
 #include "perfilcsv.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -268,6 +269,8 @@ private slots:
     void foto();
     void fotoQueNoEsArchivo_data();
     void fotoQueNoEsArchivo();
+    void miniaturaHostil_data();
+    void miniaturaHostil();
     void archivoDeConversacion_data();
     void archivoDeConversacion();
     void conversacionQueNoSeGuarda_data();
@@ -464,6 +467,106 @@ void TestEntradasHostiles::fotoQueNoEsArchivo()
     QVERIFY(!imagen->pixmap().isNull());
     QCOMPARE(mensajesDelPrograma(log).size(), 1);
     ventana.close();
+#endif
+}
+
+void TestEntradasHostiles::miniaturaHostil_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("a link to a private file in the thumbnail's place") << "link";
+    QTest::newRow("a dangling link in the thumbnail's place") << "dangling";
+    QTest::newRow("a link to /dev/zero in the thumbnail's place") << "zero";
+    QTest::newRow("a FIFO in the thumbnail's place") << "fifo";
+    QTest::newRow("thumbnail folders anyone may write (0777)") << "0777";
+    QTest::newRow("another user's file in the thumbnail's place") << "owner";
+    QTest::newRow("a 1 x 1 thumbnail with the photo's keys") << "1x1";
+    QTest::newRow("a 5000 x 5000 thumbnail with the photo's keys") << "5000x5000";
+    QTest::newRow("a full disk") << "full";
+}
+
+// What stands in the thumbnail cache is never written through, read from when it is no
+// thumbnail file of the user's, nor waited on: the card shows its own photo, and the
+// thumbnail written is a whole one in place of what stood there.
+void TestEntradasHostiles::miniaturaHostil()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links, FIFOs, devices and permissions are Unix ones");
+#else
+    QFETCH(QString, causa);
+    CacheTemporal cache;
+    QImage camara(1200, 900, QImage::Format_RGB32);
+    camara.fill(Qt::red);
+    const QString foto = m_dir->filePath("camara.jpg");
+    escribirArchivo(foto, jpeg(camara));
+    const ArchivoFoto archivo = *describirArchivoFoto(foto);
+    const QString carpeta = cache.miniaturas();
+    const QString ruta = carpeta + u'/' + nombreMiniatura(archivo.uri);
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString privado = m_dir->filePath("privado.txt");
+    escribirArchivo(privado, "secreto");
+    auto conClaves = [&](const QSize &tamano) {
+        QImage imagen(tamano, QImage::Format_RGB32);
+        imagen.fill(Qt::green);
+        imagen.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(archivo.uri));
+        imagen.setText(QStringLiteral("Thumb::MTime"), QString::number(archivo.modificado));
+        return imagen.save(ruta, "png");
+    };
+    if (causa == u"link")
+        QVERIFY(QFile::link(privado, ruta));
+    else if (causa == u"dangling")
+        QVERIFY(QFile::link(m_dir->filePath("creado.txt"), ruta));
+    else if (causa == u"zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ruta));
+    else if (causa == u"fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(ruta).constData(), 0600) == 0);
+    else if (causa == u"0777")
+        QVERIFY(::chmod(QFile::encodeName(carpeta).constData(), 0777) == 0
+            && ::chmod(QFile::encodeName(cache.filePath("thumbnails")).constData(), 0777) == 0);
+    else if (causa == u"1x1")
+        QVERIFY(conClaves(QSize(1, 1)));
+    else if (causa == u"5000x5000")
+        QVERIFY(conClaves(QSize(5000, 5000)));
+    if (causa == u"owner") {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(conClaves(QSize(256, 192)));
+        QVERIFY(::chown(QFile::encodeName(ruta).constData(), 65534, 65534) == 0);
+    }
+    RespondedorModales modales;
+    escribirArchivo(m_dir->filePath("usuarios.csv"),
+        cabecera + "Ana,Med,21,1,\"Cine\"," + QFile::encodeName(foto) + "\r\n");
+    std::optional<LimiteDeTamano> lleno;
+    if (causa == u"full") {
+        lleno.emplace(0);
+        QVERIFY(lleno->isValid());
+    }
+
+    {
+        // Its photo store waits for the thumbnail's write when it goes.
+        MainWindow conFoto(m_dir->filePath("usuarios.csv"));
+        conFoto.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&conFoto));
+        QLabel *imagen = etiqueta(conFoto, "labelImagen");
+        QTRY_VERIFY(!imagen->pixmap().isNull());
+        const QImage vista = imagen->pixmap().toImage();
+        QVERIFY(qRed(vista.pixel(vista.width() / 2, vista.height() / 2)) > 200);
+        QCOMPARE(vista.size(), QSize(1200, 900).scaled(cajaFoto, Qt::KeepAspectRatio));
+        conFoto.close();
+    }
+    QCOMPARE(leerArchivo(privado), QByteArray("secreto"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("creado.txt")));
+    if (causa == u"full") {
+        QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+        return;
+    }
+    QTRY_VERIFY(cargarFoto(foto, limiteFotoPantalla()).desdeMiniatura);
+    const QFileInfo escrita(ruta);
+    QVERIFY(escrita.isFile() && !escrita.isSymLink());
+    QCOMPARE(escrita.ownerId(), uint(::geteuid()));
+    QCOMPARE(QImage(ruta, "png").size(), QSize(256, 192));
+    QCOMPARE(QFileInfo(carpeta).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0);
+    QVERIFY(modales.cajas.isEmpty());
 #endif
 }
 

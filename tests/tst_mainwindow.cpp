@@ -600,9 +600,9 @@ void TestMainWindow::redimensionarRellena()
     QVERIFY(modales.cajas.isEmpty());
 }
 
-// A 4000 × 3000 camera photo is held no larger than the card can use (its x-large
-// thumbnail, with fewer pixels than 500 × 500) and shown as the full-size photo would be,
-// fitted to the box.
+// A 4000 × 3000 camera photo is held no larger than the card can use (on an ordinary
+// screen its large thumbnail, 256 px, enough for the 250 px box) and shown as the
+// full-size photo would be, fitted to the box.
 void TestMainWindow::fotoDeCamara()
 {
     CacheTemporal cache;
@@ -617,7 +617,7 @@ void TestMainWindow::fotoDeCamara()
     const QSize guardada = ventana.listaUsuarios().first().foto().size();
     QVERIFY2(guardada.width() * guardada.height() <= 500 * 500,
         qPrintable(QStringLiteral("%1x%2").arg(guardada.width()).arg(guardada.height())));
-    QCOMPARE(guardada, QSize(4000, 3000).scaled(QSize(512, 512), Qt::KeepAspectRatio));
+    QCOMPARE(guardada, QSize(4000, 3000).scaled(QSize(256, 256), Qt::KeepAspectRatio));
     QCOMPARE(etiqueta(ventana, "labelImagen")->pixmap().size(),
         QSize(4000, 3000).scaled(cajaFoto, Qt::KeepAspectRatio));
 }

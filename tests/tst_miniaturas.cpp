@@ -13,6 +13,15 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "reloj.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#ifdef KERIMBA_CON_GLIB
+#include "uriglib.h"
+#endif
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -82,6 +91,10 @@ private slots:
     void nombre_data();
     void nombre();
     void uriDeUnArchivo();
+    void uriComoGlib_data();
+    void uriComoGlib();
+    void mtime_data();
+    void mtime();
     void soloArchivosRegulares_data();
     void soloArchivosRegulares();
     void tamanoPara_data();
@@ -90,14 +103,19 @@ private slots:
     void textosPngRotos_data();
     void textosPngRotos();
 
+    void escritaSigueLaNorma_data();
     void escritaSigueLaNorma();
     void laSiguienteCargaLaUsa();
+    void laDeOtroProgramaSirve_data();
     void laDeOtroProgramaSirve();
     void viejaOAjenaNoSirveYSeReemplaza_data();
     void viejaOAjenaNoSirveYSeReemplaza();
     void cacheQueNoSePuedeEscribir();
     void fotosQueNoLaNecesitan_data();
     void fotosQueNoLaNecesitan();
+    void discoLlenoNoDejaMiniaturaCorta();
+    void sinUsoSeBorranSoloLasNuestras();
+    void comoLasVeGio();
 };
 
 void TestMiniaturas::nombre_data()
@@ -118,7 +136,8 @@ void TestMiniaturas::nombre()
     QCOMPARE(nombreMiniatura(uri), nombre);
 }
 
-// The URI is of the absolute canonical path, however the photo is named.
+// The URI is of the absolute path with "." and ".." taken out, however the photo is named;
+// a link keeps its own path, as GIO names it.
 void TestMiniaturas::uriDeUnArchivo()
 {
     QTemporaryDir dir;
@@ -133,14 +152,8 @@ void TestMiniaturas::uriDeUnArchivo()
 
     DirectorioDeTrabajo trabajo;
     QVERIFY(trabajo.isValid());
-    QStringList rutas { foto, QDir::current().relativeFilePath(foto),
-        dir.path() + "/a b/../a b/é.jpg" };
-#ifdef Q_OS_UNIX
-    // A symbolic link names the photo it points at (a Windows shortcut is a file of its own).
-    const QString enlace = dir.filePath("enlace.jpg");
-    QVERIFY(QFile::link(foto, enlace));
-    rutas << enlace;
-#endif
+    const QStringList rutas { foto, QDir::current().relativeFilePath(foto),
+        dir.path() + "/a b/../a b/./é.jpg" };
     for (const QString &ruta : std::as_const(rutas)) {
         const std::optional<ArchivoFoto> archivo = describirArchivoFoto(ruta);
         QVERIFY2(archivo.has_value(), qPrintable(ruta));
@@ -148,6 +161,75 @@ void TestMiniaturas::uriDeUnArchivo()
         QCOMPARE(archivo->ruta, ruta);
         QCOMPARE(archivo->modificado, QFileInfo(foto).lastModified().toSecsSinceEpoch());
     }
+#ifdef Q_OS_UNIX
+    // Through a linked folder, or a link to the photo: the path as given, the photo's time.
+    QVERIFY(QFile::link(dir.filePath("a b"), dir.filePath("enlazada")));
+    QVERIFY(QFile::link(foto, dir.filePath("enlace.jpg")));
+    for (const QString &nombre :
+        { QStringLiteral("enlazada/é.jpg"), QStringLiteral("enlace.jpg") }) {
+        const std::optional<ArchivoFoto> archivo = describirArchivoFoto(dir.filePath(nombre));
+        QVERIFY2(archivo.has_value(), qPrintable(nombre));
+        QCOMPARE(archivo->uri, uriDeArchivo(dir.filePath(nombre)));
+        QCOMPARE(archivo->modificado, QFileInfo(foto).lastModified().toSecsSinceEpoch());
+    }
+#endif
+}
+
+void TestMiniaturas::uriComoGlib_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QString ascii;
+    for (char c = ' '; c <= '~'; ++c) {
+        if (c != '/')
+            ascii += QLatin1Char(c);
+    }
+    QTest::newRow("every printable ASCII character") << "/tmp/" + ascii;
+    QTest::newRow("spaces") << "/home/ana/Mis fotos/foto 1.jpg";
+    QTest::newRow("accents, composed and decomposed")
+        << QStringLiteral("/home/ana/Lucía/Ñandú/") + QStringLiteral("e\u0301.jpg");
+    QTest::newRow("emoji") << QStringLiteral("/home/ana/\U0001F600 fiesta/🎉.png");
+    QTest::newRow("separators a spreadsheet leaves") << "/fotos/a;b[1]#2?x=%41.jpg";
+}
+
+// The URI as GLib writes it (literal for the cases a failure would show, GLib's own where
+// it is linked in), so that GIO, the desktop's thumbnailers and the program name a
+// photo's thumbnail alike.
+void TestMiniaturas::uriComoGlib()
+{
+    QFETCH(QString, ruta);
+    if (QTest::currentDataTag() == QByteArrayView("every printable ASCII character"))
+        QCOMPARE(uriDeArchivo(ruta),
+            QByteArray("file:///tmp/%20!%22%23$%25&'()*+,-.0123456789:%3B%3C=%3E%3F@ABCDEFGHIJKL"
+                       "MNOPQRSTUVWXYZ%5B%5C%5D%5E_%60abcdefghijklmnopqrstuvwxyz%7B%7C%7D~"));
+#ifdef KERIMBA_CON_GLIB
+    const QByteArray bytes = QFile::encodeName(ruta);
+    QCOMPARE(uriDeArchivo(ruta), QByteArray::fromStdString(uriSegunGlib(bytes.toStdString())));
+#else
+    QSKIP("built without GLib's headers (libglib2.0-dev)");
+#endif
+}
+
+void TestMiniaturas::mtime_data()
+{
+    QTest::addColumn<QByteArray>("valor");
+    QTest::addColumn<bool>("coincide");
+    QTest::newRow("whole seconds") << QByteArray("1700000000") << true;
+    QTest::newRow("with a fraction, as tumbler writes it")
+        << QByteArray("1700000000.654321") << true;
+    QTest::newRow("another second") << QByteArray("1700000001") << false;
+    QTest::newRow("another second with a fraction") << QByteArray("1699999999.999") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("a point and nothing") << QByteArray("1700000000.") << false;
+    QTest::newRow("signed") << QByteArray("+1700000000") << false;
+    QTest::newRow("spaces") << QByteArray(" 1700000000") << false;
+    QTest::newRow("past 64 bits") << QByteArray("99999999999999999999") << false;
+}
+
+void TestMiniaturas::mtime()
+{
+    QFETCH(QByteArray, valor);
+    QFETCH(bool, coincide);
+    QCOMPARE(mtimeCoincide(valor, 1700000000), coincide);
 }
 
 void TestMiniaturas::soloArchivosRegulares_data()
@@ -202,20 +284,22 @@ void TestMiniaturas::soloArchivosRegulares()
 
 void TestMiniaturas::tamanoPara_data()
 {
-    QTest::addColumn<QSize>("limite");
+    QTest::addColumn<QSize>("caja");
     QTest::addColumn<int>("tamano"); // 0: none
-    QTest::newRow("small bound: large") << QSize(100, 50) << 256;
+    QTest::newRow("small box: large") << QSize(100, 50) << 256;
+    QTest::newRow("the card's box on an ordinary screen: large") << QSize(250, 250) << 256;
     QTest::newRow("256 exactly: large") << QSize(256, 256) << 256;
-    QTest::newRow("the card's bound: x-large") << QSize(500, 500) << 512;
+    QTest::newRow("the card's box at 1.25: x-large") << QSize(313, 313) << 512;
+    QTest::newRow("the card's box at 2: x-large") << QSize(500, 500) << 512;
     QTest::newRow("512 wide: x-large") << QSize(512, 300) << 512;
     QTest::newRow("denser screen: none") << QSize(750, 750) << 0;
 }
 
 void TestMiniaturas::tamanoPara()
 {
-    QFETCH(QSize, limite);
+    QFETCH(QSize, caja);
     QFETCH(int, tamano);
-    const std::optional<TamanoMiniatura> dado = tamanoMiniaturaPara(limite);
+    const std::optional<TamanoMiniatura> dado = tamanoMiniaturaPara(caja);
     QCOMPARE(dado ? int(*dado) : 0, tamano);
 }
 
@@ -273,35 +357,48 @@ void TestMiniaturas::textosPngRotos()
     QVERIFY(textos.size() <= 1);
 }
 
-// A camera-sized photo: the card gets it as before, and the cache gets its thumbnail,
-// named, tagged, sized and protected as the standard says.
+void TestMiniaturas::escritaSigueLaNorma_data()
+{
+    QTest::addColumn<qreal>("proporcion");
+    QTest::addColumn<QString>("carpeta");
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("ordinary screen: large") << 1.0 << "large" << QSize(256, 192);
+    QTest::newRow("denser screen: x-large") << 2.0 << "x-large" << QSize(512, 384);
+}
+
+// A camera-sized photo: the card gets it as before, and the cache gets its thumbnail of the
+// size the screen needs, named, tagged, sized and protected as the standard says.
 void TestMiniaturas::escritaSigueLaNorma()
 {
+    QFETCH(qreal, proporcion);
+    QFETCH(QString, carpeta);
+    QFETCH(QSize, tamano);
     CacheTemporal cache;
     QTemporaryDir dir;
     const QString foto = dir.filePath("camara.jpg");
     escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
 
-    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
-    // The card holds the thumbnail itself: fewer pixels than the bound, and fitted to the
+    const QSize limite = limiteFoto(cajaFoto, proporcion);
+    const FotoCargada cargada = cargarFoto(foto, limite);
+    // The card holds the thumbnail itself: no more than the box shows, and fitted to the
     // card's box it is the photo as it was shown before.
-    QCOMPARE(cargada.foto.size(), QSize(512, 384));
+    QCOMPARE(cargada.foto.size(), tamano);
     QCOMPARE(cargada.foto, cargada.miniaturaNueva);
     QCOMPARE(cargada.foto.size().scaled(cajaFoto, Qt::KeepAspectRatio),
-        decodificarFoto(foto, cajaNormal).size().scaled(cajaFoto, Qt::KeepAspectRatio));
+        decodificarFoto(foto, limite).size().scaled(cajaFoto, Qt::KeepAspectRatio));
     QVERIFY(!cargada.desdeMiniatura);
     QVERIFY(guardarMiniatura(cargada));
 
     const std::optional<ArchivoFoto> archivo = describirArchivoFoto(foto);
     QVERIFY(archivo);
-    const QString carpeta = cache.filePath("thumbnails/x-large");
+    carpeta = cache.filePath("thumbnails/" + carpeta);
     QCOMPARE(QDir(carpeta).entryList(QDir::Files), QStringList { nombreMiniatura(archivo->uri) });
     const QString ruta = carpeta + u'/' + nombreMiniatura(archivo->uri);
     const QByteArray datos = leerArchivo(ruta);
 
     QImage miniatura;
     QVERIFY(miniatura.loadFromData(datos, "png"));
-    QCOMPARE(miniatura.size(), QSize(512, 384));
+    QCOMPARE(miniatura.size(), tamano);
     QVERIFY(esDeColor(miniatura, Qt::red));
     QList<QByteArray> textos;
     for (const auto &[tipo, contenido] : trozos(datos)) {
@@ -330,28 +427,49 @@ void TestMiniaturas::laSiguienteCargaLaUsa()
     const QString ruta = cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri);
     const QHash<QByteArray, QByteArray> textos = ::textosPng(leerArchivo(ruta));
     escribirArchivo(ruta,
-        conTextosPng(png(lleno(QSize(512, 384), Qt::green)),
+        conTextosPng(png(lleno(QSize(256, 192), Qt::green)),
             { { "Thumb::URI", textos.value("Thumb::URI") },
                 { "Thumb::MTime", textos.value("Thumb::MTime") } }));
 
     const FotoCargada cargada = cargarFoto(foto, cajaNormal);
     QVERIFY(cargada.desdeMiniatura);
     QVERIFY(cargada.miniaturaNueva.isNull());
-    QCOMPARE(cargada.foto.size(), QSize(512, 384));
+    QCOMPARE(cargada.foto.size(), QSize(256, 192));
     QVERIFY(esDeColor(cargada.foto, Qt::green));
 }
 
-// One written by Qt's own PNG writer, as another program might: compressed long text.
+void TestMiniaturas::laDeOtroProgramaSirve_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("fraccion");
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("Qt's writer: compressed long text")
+        << "una foto con un nombre bastante largo.jpg"
+        << "" << QSize(256, 192);
+    QTest::newRow("tumbler: Thumb::MTime with a fraction") << "foto.jpg"
+                                                           << ".250000" << QSize(256, 192);
+    QTest::newRow("a name GLib escapes unlike a URL library") << "a;b[1] #2.jpg"
+                                                              << "" << QSize(256, 192);
+    QTest::newRow("a tall photo's, shorter than wide thumbnails") << "alta.jpg"
+                                                                  << "" << QSize(192, 256);
+    QTest::newRow("half its folder's size, the smallest taken") << "panoramica.jpg"
+                                                                << "" << QSize(128, 20);
+}
+
+// One written by another program: Qt's own PNG writer, with the text as others put it.
 void TestMiniaturas::laDeOtroProgramaSirve()
 {
+    QFETCH(QString, nombre);
+    QFETCH(QString, fraccion);
+    QFETCH(QSize, tamano);
     CacheTemporal cache;
     QTemporaryDir dir;
-    const QString foto = dir.filePath(QStringLiteral("una foto con un nombre bastante largo.jpg"));
+    const QString foto = dir.filePath(nombre);
     escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
     const ArchivoFoto archivo = *describirArchivoFoto(foto);
-    QImage ajena = lleno(QSize(512, 384), Qt::green);
+    QImage ajena = lleno(tamano, Qt::green);
     ajena.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(archivo.uri));
-    ajena.setText(QStringLiteral("Thumb::MTime"), QString::number(archivo.modificado));
+    ajena.setText(QStringLiteral("Thumb::MTime"), QString::number(archivo.modificado) + fraccion);
     QVERIFY(QDir().mkpath(cache.miniaturas()));
     QVERIFY(ajena.save(cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri), "png"));
 
@@ -367,6 +485,9 @@ void TestMiniaturas::viejaOAjenaNoSirveYSeReemplaza_data()
     QTest::newRow("another file's thumbnail (Thumb::URI differs)") << "uri";
     QTest::newRow("no Thumb::MTime") << "no mtime";
     QTest::newRow("not a PNG") << "garbage";
+    QTest::newRow("implausibly small (1 x 1)") << "1x1";
+    QTest::newRow("larger than its folder's size (5000 x 5000)") << "5000x5000";
+    QTest::newRow("a fraction of another second") << "fraction";
 }
 
 void TestMiniaturas::viejaOAjenaNoSirveYSeReemplaza()
@@ -391,11 +512,18 @@ void TestMiniaturas::viejaOAjenaNoSirveYSeReemplaza()
         textos[0].second = "file:///otra/foto.jpg";
     else if (causa == u"no mtime")
         textos.removeLast();
+    else if (causa == u"fraction")
+        textos[1].second = QByteArray::number(archivo.modificado - 1) + ".999";
+    QSize tamano(256, 192);
+    if (causa == u"1x1")
+        tamano = QSize(1, 1);
+    else if (causa == u"5000x5000")
+        tamano = QSize(5000, 5000);
     QVERIFY(QDir().mkpath(cache.miniaturas()));
     const QString ruta = cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri);
     escribirArchivo(ruta,
         causa == u"garbage" ? QByteArray("no soy un PNG")
-                            : conTextosPng(png(lleno(QSize(512, 384), Qt::green)), textos));
+                            : conTextosPng(png(lleno(tamano, Qt::green)), textos));
 
     const FotoCargada cargada = cargarFoto(foto, cajaNormal);
     QVERIFY(!cargada.desdeMiniatura);
@@ -442,8 +570,8 @@ void TestMiniaturas::fotosQueNoLaNecesitan_data()
         << "alta.jpg" << QSize(300, 600) << cajaNormal << QSize(300, 600);
     QTest::newRow("a resource") << ":/imagenes/usuario1.jpg" << QSize() << cajaNormal
                                 << QSize(214, 207);
-    QTest::newRow("bound past the largest thumbnail")
-        << "camara.jpg" << QSize(1200, 900) << QSize(1000, 1000) << QSize(1000, 750);
+    QTest::newRow("box past the largest thumbnail")
+        << "camara.jpg" << QSize(2400, 1800) << QSize(1100, 1100) << QSize(1100, 825);
 }
 
 void TestMiniaturas::fotosQueNoLaNecesitan()
@@ -464,6 +592,139 @@ void TestMiniaturas::fotosQueNoLaNecesitan()
     QVERIFY(resultado.miniaturaNueva.isNull());
     QVERIFY(!guardarMiniatura(resultado));
     QVERIFY(!QFileInfo::exists(cache.filePath("thumbnails")));
+}
+
+// A disk that takes only part of the file: the write fails, and neither an empty nor a
+// short thumbnail is left, nor the temporary file; an earlier thumbnail stays as it was.
+void TestMiniaturas::discoLlenoNoDejaMiniaturaCorta()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the size limit is a Unix one");
+#else
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    escribirArchivo(foto, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    const FotoCargada cargada = cargarFoto(foto, cajaNormal);
+    const QString ruta = cache.miniaturas() + u'/' + nombreMiniatura(cargada.archivo.uri);
+    for (const qint64 cabe : { qint64(0), qint64(200) }) {
+        {
+            LimiteDeTamano lleno(cabe);
+            QVERIFY(lleno.isValid());
+            QVERIFY(!guardarMiniatura(cargada));
+        }
+        QVERIFY(QFileInfo(cache.miniaturas()).isDir());
+        QCOMPARE(QDir(cache.miniaturas())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+    }
+    const QByteArray vieja = "una miniatura anterior";
+    escribirArchivo(ruta, vieja);
+    {
+        LimiteDeTamano lleno(300);
+        QVERIFY(!guardarMiniatura(cargada));
+    }
+    QCOMPARE(leerArchivo(ruta), vieja);
+    QCOMPARE(
+        QDir(cache.miniaturas()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QFileInfo(ruta).fileName() });
+#endif
+}
+
+// Thirty days unused, the program's own thumbnails go; a use marks one as used, and another
+// program's thumbnail stays however old, as does anything that is no thumbnail.
+void TestMiniaturas::sinUsoSeBorranSoloLasNuestras()
+{
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    const auto restaurar = qScopeGuard([] { Reloj::soltar(); });
+    const QDateTime inicio = QDateTime::currentDateTime();
+    Reloj::fijar(inicio);
+    QStringList fotos;
+    for (const char *nombre : { "usada.jpg", "olvidada.jpg", "ajena.jpg" }) {
+        fotos << dir.filePath(QString::fromLatin1(nombre));
+        escribirArchivo(fotos.last(), jpeg(lleno(QSize(1200, 900), Qt::red)));
+    }
+    QVERIFY(guardarMiniatura(cargarFoto(fotos.at(0), cajaNormal)));
+    QVERIFY(guardarMiniatura(cargarFoto(fotos.at(1), cajaNormal)));
+    const ArchivoFoto ajena = *describirArchivoFoto(fotos.at(2));
+    QImage deOtro = lleno(QSize(256, 192), Qt::green);
+    deOtro.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(ajena.uri));
+    deOtro.setText(QStringLiteral("Thumb::MTime"), QString::number(ajena.modificado));
+    deOtro.setText(QStringLiteral("Software"), QStringLiteral("GNOME::ThumbnailFactory"));
+    QVERIFY(deOtro.save(cache.miniaturas() + u'/' + nombreMiniatura(ajena.uri), "png"));
+    escribirArchivo(cache.miniaturas() + QStringLiteral("/notas.txt"), "no es una miniatura");
+    // Every file written now, as the disk's clock says: thirty days back on ours.
+    for (const QString &nombre : QDir(cache.miniaturas()).entryList(QDir::Files)) {
+        QFile archivo(cache.miniaturas() + u'/' + nombre);
+        QVERIFY(archivo.open(QIODevice::ReadWrite));
+        QVERIFY(archivo.setFileTime(inicio, QFileDevice::FileModificationTime));
+    }
+    const QStringList antes = QDir(cache.miniaturas()).entryList(QDir::Files);
+    QCOMPARE(antes.size(), 4);
+
+    Reloj::fijar(inicio.addDays(20));
+    QVERIFY(cargarFoto(fotos.at(0), cajaNormal).desdeMiniatura);
+    QCOMPARE(borrarMiniaturasSinUso(carpetasMiniaturas(), Reloj::ahora().addDays(-30)), 0);
+    Reloj::fijar(inicio.addDays(45));
+    QCOMPARE(borrarMiniaturasSinUso(carpetasMiniaturas(), Reloj::ahora().addDays(-30)), 1);
+    QStringList quedan = antes;
+    quedan.removeOne(nombreMiniatura(describirArchivoFoto(fotos.at(1))->uri));
+    QCOMPARE(QDir(cache.miniaturas()).entryList(QDir::Files), quedan);
+    QVERIFY(cargarFoto(fotos.at(0), cajaNormal).desdeMiniatura);
+    QVERIFY(cargarFoto(fotos.at(2), cajaNormal).desdeMiniatura);
+}
+
+// GIO, which file managers and thumbnailers share, finds the program's thumbnail valid, and
+// the program uses one that GIO finds valid, written as another thumbnailer writes it: for
+// names that a URL library escapes otherwise, and through a linked folder.
+void TestMiniaturas::comoLasVeGio()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("GIO's thumbnail look-up is checked on Unix");
+#else
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("GIO's command (libglib2.0-bin) is not installed");
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("a;b [1]"));
+    QVERIFY(QFile::link(dir.filePath("a;b [1]"), dir.filePath("enlazada")));
+    auto valida = [&](const QString &foto) {
+        QProcess proceso;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        // GIO's own local files, without a desktop session's virtual file systems.
+        entorno.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+        proceso.setProcessEnvironment(entorno);
+        proceso.start(gio,
+            { QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("thumbnail::is-valid"),
+                foto });
+        if (!proceso.waitForFinished(20000) || proceso.exitCode() != 0)
+            return QByteArray("gio failed: ") + proceso.readAllStandardError();
+        return proceso.readAllStandardOutput();
+    };
+
+    const QString nuestra = dir.filePath("enlazada/nuestra ;#?.jpg");
+    escribirArchivo(nuestra, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    QVERIFY(!valida(nuestra).contains("thumbnail::is-valid: TRUE"));
+    QVERIFY(guardarMiniatura(cargarFoto(nuestra, cajaNormal)));
+    QVERIFY2(valida(nuestra).contains("thumbnail::is-valid: TRUE"), valida(nuestra).constData());
+
+    const QString suya = dir.filePath("a;b [1]/de tumbler [2].jpg");
+    escribirArchivo(suya, jpeg(lleno(QSize(1200, 900), Qt::red)));
+    const ArchivoFoto archivo = *describirArchivoFoto(suya);
+    // As another thumbnailer writes it: uncompressed text, and no Software of ours.
+    escribirArchivo(cache.miniaturas() + u'/' + nombreMiniatura(archivo.uri),
+        conTextosPng(png(lleno(QSize(256, 192), Qt::green)),
+            { { "Thumb::URI", archivo.uri },
+                { "Thumb::MTime", QByteArray::number(archivo.modificado) },
+                { "Software", "Tumbler" } }));
+    QVERIFY2(valida(suya).contains("thumbnail::is-valid: TRUE"), valida(suya).constData());
+    const FotoCargada cargada = cargarFoto(suya, cajaNormal);
+    QVERIFY(cargada.desdeMiniatura);
+    QVERIFY(esDeColor(cargada.foto, Qt::green));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestMiniaturas)
