@@ -184,8 +184,8 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     construirUsuarios(leerArchivoConAviso(ruta));
 }
 
-// The rows of the profile file; a file that cannot be opened, or that gave nothing at all,
-// is told. Rows skipped among good ones stay silent.
+// The rows of the profile file. A file that cannot be opened or gave no profile is told at
+// once; rows skipped among good ones are told in one box once the window is shown.
 QList<FilaPerfil> MainWindow::leerArchivoConAviso(const QString &ruta)
 {
     QFile archivo(ruta);
@@ -196,13 +196,11 @@ QList<FilaPerfil> MainWindow::leerArchivoConAviso(const QString &ruta)
     }
     const LecturaPerfiles lectura = leerPerfilesConRecuento(archivo.readAll());
     archivo.close();
-    if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
-        avisarSinVentana(QStringLiteral("Error"),
-            QStringLiteral("El archivo ") + ruta
-                + QStringLiteral(" no tiene ninguna línea con las seis "
-                                 "columnas (Nombre, Carrera, Edad, DioLike, "
-                                 "Intereses, Imagen)."));
-    }
+    const QString aviso = avisoDeLectura(lectura, ruta);
+    if (!aviso.isEmpty() && lectura.filas.isEmpty())
+        avisarSinVentana(QStringLiteral("Error"), aviso);
+    else if (!aviso.isEmpty())
+        avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
     return lectura.filas;
 }
 
