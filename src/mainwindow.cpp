@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
@@ -526,6 +527,18 @@ QString MainWindow::rutaArchivoDecisiones()
 
 void MainWindow::crearMenus()
 {
+    QAction *abrir = ui->menuArchivo->addAction(QStringLiteral("Abrir perfiles…"), this, [this] {
+        const QString ruta = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir perfiles"),
+            QString(), QStringLiteral("Perfiles CSV (*.csv *.txt);;Todos los archivos (*)"));
+        if (!ruta.isEmpty())
+            emit perfilesElegidos(ruta);
+    });
+    abrir->setObjectName(QStringLiteral("accionAbrirPerfiles"));
+    abrir->setShortcut(QKeySequence::Open);
+    QAction *ejemplo = ui->menuArchivo->addAction(QStringLiteral("Usar los perfiles de ejemplo"),
+        this, [this] { emit perfilesElegidos(QString()); });
+    ejemplo->setObjectName(QStringLiteral("accionPerfilesDeEjemplo"));
+    ui->menuArchivo->addSeparator();
     accionOlvidar = ui->menuArchivo->addAction(
         QStringLiteral("Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
     accionOlvidar->setObjectName(QStringLiteral("accionOlvidar"));
