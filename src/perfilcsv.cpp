@@ -35,6 +35,20 @@ bool esFinDeLinea(QStringView texto, qsizetype i)
         || (texto[i] == u'\r' && (i + 1 == texto.size() || texto[i + 1] == u'\n'));
 }
 
+// The end of an unquoted field that starts at `i`: the separator or the line end.
+qsizetype finDeCampo(QStringView texto, qsizetype i, QChar separador)
+{
+    const qsizetype n = texto.size();
+    const QChar *datos = texto.data();
+    while (i < n) {
+        const QChar c = datos[i];
+        if (c == separador || c == u'\n' || (c == u'\r' && esFinDeLinea(texto, i)))
+            break;
+        ++i;
+    }
+    return i;
+}
+
 // The fields of one record: views into the file's text, or into `propios` for a quoted
 // field that had to be rebuilt (a doubled quote, a CR LF inside). Each field is made once.
 struct Registro
@@ -107,8 +121,7 @@ void leerRegistro(QStringView texto, qsizetype &i, QChar separador, Registro &re
                 ++i; // the closing quote
             // Whatever follows a closing quote, up to the separator, belongs to the field.
             const qsizetype inicioCola = i;
-            while (i < n && texto[i] != separador && !esFinDeLinea(texto, i))
-                ++i;
+            i = finDeCampo(texto, i, separador);
             const QStringView cola = texto.sliced(inicioCola, i - inicioCola);
             if (limpio && cola.isEmpty()) {
                 campo = dentro;
@@ -118,8 +131,7 @@ void leerRegistro(QStringView texto, qsizetype &i, QChar separador, Registro &re
             }
         } else {
             const qsizetype inicio = i;
-            while (i < n && texto[i] != separador && !esFinDeLinea(texto, i))
-                ++i;
+            i = finDeCampo(texto, i, separador);
             campo = texto.sliced(inicio, i - inicio);
         }
         registro.campos.append(campo);
@@ -396,6 +408,8 @@ LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes, const ExisteFot
     const QStringView texto(decodificado);
     lectura.separador = separadorDeCampos(texto);
 
+    // One row a line, about: the list is allocated once.
+    lectura.filas.reserve(texto.count(u'\n'));
     Registro registro;
     qsizetype i = 0;
     leerRegistro(texto, i, lectura.separador, registro); // the header

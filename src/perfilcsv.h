@@ -23,6 +23,9 @@ struct FilaPerfil
     QString imagen;
 };
 
+// Moved in memory as its bytes, as its QStrings are: a list of 100,000 grows without a copy.
+Q_DECLARE_TYPEINFO(FilaPerfil, Q_RELOCATABLE_TYPE);
+
 // Columns are found by position; a row needs this many fields.
 inline constexpr int camposPorFila = 6;
 
