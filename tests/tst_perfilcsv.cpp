@@ -9,6 +9,12 @@
 #include <windows.h>
 #endif
 namespace {
+// A literal with NUL bytes inside, whole.
+template <qsizetype N> QByteArray bytesDe(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
 // `texto` as Windows Notepad saves "Unicode": UTF-16 behind a byte-order mark.
 QByteArray utf16ConMarca(const QString &texto, QStringConverter::Encoding orden)
 {
@@ -658,13 +664,12 @@ void TestPerfilCsv::aviso_data()
            "¿Celdas con ';' sin comillas?\n"
            "No quedó ningún perfil que mostrar.";
     QTest::newRow("a spreadsheet saved under a CSV's name")
-        << QByteArray("PK\x03\x04\x14\0\0\x08\0\0\xad\x0c\x9a\x5d\x85\x6c\x39\x8a\x2e\0\0\0\x2e\0\0"
-                      "\0\x08\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK",
-               96)
+        << bytesDe("PK\x03\x04\x14\0\0\x08\0\0\xad\x0c\x9a\x5d\x85\x6c\x39\x8a\x2e\0\0\0\x2e\0\0"
+                   "\0\x08\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK")
         << "El archivo %1 no es un archivo de texto: parece una hoja de cálculo .ods: "
            "expórtala como CSV.";
     QTest::newRow("a picture renamed")
-        << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)
+        << bytesDe("\x89PNG\r\n\x1A\n\0\0\0\rIHDR")
         << "El archivo %1 no es un archivo de texto: parece una imagen PNG, no un archivo de "
            "perfiles CSV.";
 }
