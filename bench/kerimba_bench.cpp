@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -226,6 +227,22 @@ int arranque(QApplication &app, const QString &perfiles)
     instalarTraduccionDeQt(app);
     MainWindow ventana(perfiles);
     return hastaElPrimerPintado(app, ventana);
+}
+
+// Reading a profile file's rows alone, from its bytes in memory.
+int lecturaDePerfiles(const QString &perfiles)
+{
+    QFile archivo(perfiles);
+    if (!archivo.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(perfiles));
+    const QByteArray bytes = archivo.readAll();
+    const double inicio = ahoraMs();
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(bytes);
+    const double ms = ahoraMs() - inicio;
+    if (lectura.filas.isEmpty())
+        qFatal("no rows in %s", qPrintable(perfiles));
+    informar(0, ms);
+    return 0;
 }
 
 // The window of the naive start-ups, after what main does: the rows without photos, the first
@@ -540,6 +557,8 @@ int hijo(QApplication &app, const QStringList &argumentos)
         return ventanaConTexto(app);
     if (escenario == u"arranque")
         return arranque(app, argumentos.value(1));
+    if (escenario == u"lectura")
+        return lecturaDePerfiles(argumentos.value(1));
     if (escenario == u"arranque-ingenuo")
         return arranqueIngenuo(app, argumentos.value(1), argumentos.value(2));
     if (escenario == u"arranque-hoy")
@@ -1025,6 +1044,90 @@ void figurasDeTecla(const QDir &dir, int veces, QTextStream &salida)
     }
 }
 
+// Start-ups on 1, 40,000 and 100,000 profiles, each with a camera photo path of its own
+// (the first card's is there, the others are not read at start), cold (an empty
+// thumbnail cache) and warm (the first cards' thumbnails written by a run before), on
+// every core and on 2: the large ones beside the 1-profile start, the floor.
+void figurasDeMuchosPerfiles(const QDir &dir, int veces, QTextStream &salida)
+{
+    const QList<int> cuantos { 1, 40000, 100000 };
+    dir.mkpath(QStringLiteral("muchos"));
+    const QString foto = dir.filePath(QStringLiteral("muchos/camara.jpg"));
+    escribir(foto, jpeg(fotoDeCamara(0), 0));
+    QMap<int, QString> archivos;
+    QByteArray perfiles = cabeceraPerfiles + "\n";
+    for (int i = 0; i < cuantos.last(); ++i) {
+        // Row 0's photo exists; the rest name files of their own that are never opened.
+        const QString ruta = i == 0
+            ? foto
+            : dir.filePath(QStringLiteral("muchos/p%1.jpg").arg(i, 6, 10, QChar(u'0')));
+        perfiles
+            += QStringLiteral("Persona Número %1,Ingeniería %2,%3,%4,\"Cine;Música;Yoga\",%5\n")
+                   .arg(i)
+                   .arg(i % 7)
+                   .arg(18 + i % 10)
+                   .arg(i % 2)
+                   .arg(ruta)
+                   .toUtf8();
+        if (cuantos.contains(i + 1)) {
+            archivos[i + 1] = dir.filePath(QStringLiteral("muchos/perfiles%1.csv").arg(i + 1));
+            escribir(archivos[i + 1], perfiles);
+        }
+    }
+
+    TablaFotos tabla { salida };
+    CacheDeBanco caches(dir);
+    tabla.fila(QStringLiteral("many profiles"), QStringLiteral("ours"), QStringLiteral("1 profile"),
+        QStringLiteral("ratio"), QStringLiteral("goal"));
+    const bool hayDosNucleos = QThread::idealThreadCount() >= 2
+        && !QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty();
+    for (const bool dosNucleos : { false, true }) {
+        if (dosNucleos && !hayDosNucleos)
+            continue;
+        const QString donde = dosNucleos
+            ? QStringLiteral(", 2 cores")
+            : QStringLiteral(", %1 cores").arg(QThread::idealThreadCount());
+        for (const bool fria : { true, false }) {
+            Entorno como;
+            como.dosNucleos = dosNucleos;
+            if (fria) {
+                como.variablesDeCadaVez = [&caches] {
+                    return QStringList { QStringLiteral("XDG_CACHE_HOME=") + caches.nueva() };
+                };
+            } else {
+                como.variables = QStringList { QStringLiteral("XDG_CACHE_HOME=") + caches.nueva() };
+                medirEn({ QStringLiteral("arranque"), archivos[1] }, 1, true, como);
+            }
+            const QString estado = fria ? QStringLiteral("cold") : QStringLiteral("warm");
+            const Medida uno
+                = medirEn({ QStringLiteral("arranque"), archivos[1] }, veces, true, como);
+            for (const int n : { 40000, 100000 }) {
+                const Medida muchos
+                    = medirEn({ QStringLiteral("arranque"), archivos[n] }, veces, true, como);
+                const QString nombre
+                    = QStringLiteral("%1, %L2 profiles").arg(estado).arg(n) + donde;
+                const bool conMeta = n == 40000;
+                tabla.fila(QStringLiteral("start-up, ") + nombre, cifra(muchos.ms, " ms"),
+                    cifra(uno.ms, " ms"), razonDe(muchos.ms, uno.ms),
+                    conMeta ? meta(QStringLiteral("<= 1.5x"), muchos.ms <= 1.5 * uno.ms)
+                            : QString());
+                tabla.fila(QStringLiteral("  peak memory"), cifra(muchos.mib, " MiB"),
+                    cifra(uno.mib, " MiB"), razonDe(muchos.mib, uno.mib),
+                    conMeta ? meta(QStringLiteral("<= 1.5x"), muchos.mib <= 1.5 * uno.mib)
+                            : QString());
+            }
+        }
+    }
+    // Where the time goes: the rows alone, read from memory.
+    const Medida lecturaUno = medir({ QStringLiteral("lectura"), archivos[1] }, veces, false);
+    for (const int n : { 40000, 100000 }) {
+        const Medida lectura = medir({ QStringLiteral("lectura"), archivos[n] }, veces, false);
+        tabla.fila(QStringLiteral("  of which reading the rows, %L1").arg(n),
+            cifra(lectura.ms, " ms"), cifra(lecturaUno.ms, " ms"), QString(),
+            QStringLiteral("%1 ns a row").arg(lectura.ms * 1e6 / n, 0, 'f', 0));
+    }
+}
+
 // Opening a chat of a million messages (time, and memory beyond that of a chat of an empty
 // file) and an older page with many messages shown.
 template <typename Fila, typename Razon>
@@ -1270,7 +1373,7 @@ void filas(const QDir &dir, int veces, const Fila &fila, const Razon &razon)
 
 } // namespace compartida
 
-int padre(int veces)
+int padre(int veces, bool soloPerfiles)
 {
     QTemporaryDir dir;
     std::printf("Making the data in %s ...\n", qPrintable(dir.path()));
@@ -1279,6 +1382,10 @@ int padre(int veces)
     const QString muestra = dir.filePath("muestra.csv");
 
     QTextStream salida(stdout);
+    if (soloPerfiles) {
+        figurasDeMuchosPerfiles(QDir(dir.path()), veces, salida);
+        return 0;
+    }
     auto fila = [&](const QString &que, const QString &nuestra, const QString &ingenua,
                     const QString &razon) {
         salida << qSetFieldWidth(40) << Qt::left << que << qSetFieldWidth(14) << Qt::right
@@ -1319,6 +1426,7 @@ int padre(int veces)
            << (muestraNuestra.ms <= 1.15 * conTexto.ms ? "met" : "NOT met") << '\n';
 
     figurasDeFotos(QDir(dir.path()), veces, salida);
+    figurasDeMuchosPerfiles(QDir(dir.path()), veces, salida);
     figurasDeTecla(QDir(dir.path()), veces, salida);
 
     filasDeChat(QDir(dir.path()), veces, fila, veces_);
@@ -1367,5 +1475,7 @@ int main(int argc, char *argv[])
         figurasDeTecla(QDir(dir.path()), veces, salida);
         return 0;
     }
-    return soloDeCompartida ? soloCompartida(veces) : padre(veces);
+    // --perfiles: the start-ups on many profiles alone.
+    return soloDeCompartida ? soloCompartida(veces)
+                            : padre(veces, argumentos.value(0) == u"--perfiles");
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The profile file reader: a whole file's bytes in, rows out. The text they decode to,
 // saved again as UTF-16 (either byte order) or with CR-only line ends, must give the same
-// rows. The same bytes also make rows of six fields that are written out quoted, as a
-// spreadsheet would, and must read back field for field.
+// rows and the same rows skipped. The same bytes also make rows of six fields that are
+// written out quoted, as a spreadsheet would, and those the converter takes must read back
+// field for field. The text told about a reading is built for every input.
 #include "comprobar.h"
 #include "datosdeprueba.h"
 #include "perfilcsv.h"
@@ -14,6 +15,17 @@
 #include <cstdint>
 
 namespace {
+
+// No photo exists, so that a run depends on the input alone.
+bool ningunaFoto(const QString &)
+{
+    return false;
+}
+
+LecturaPerfiles leer(const QByteArray &bytes)
+{
+    return leerPerfilesConRecuento(bytes, ningunaFoto);
+}
 
 void comprobarFila(const FilaPerfil &fila)
 {
@@ -32,6 +44,11 @@ void comprobarMismaLectura(const LecturaPerfiles &una, const LecturaPerfiles &ot
 {
     comprobar(una.lineasDeDatos == otra.lineasDeDatos, "the same data lines");
     comprobar(una.filas.size() == otra.filas.size(), "the same rows");
+    comprobar(una.omitidas.size() == otra.omitidas.size(), "the same rows skipped");
+    for (qsizetype i = 0; i < una.omitidas.size(); ++i)
+        comprobar(una.omitidas[i].linea == otra.omitidas[i].linea
+                && una.omitidas[i].motivo == otra.omitidas[i].motivo,
+            "skipped on the same line for the same reason");
     for (qsizetype i = 0; i < una.filas.size(); ++i) {
         const FilaPerfil &a = una.filas[i];
         const FilaPerfil &b = otra.filas[i];
@@ -56,15 +73,15 @@ void otraForma(const QString &texto, const LecturaPerfiles &lectura, size_t elec
     QString soloCr = texto;
     soloCr.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (eleccion % 4 < 2 || !soloCr.contains(u'\n') || soloCr.contains(u'\r')) {
-        comprobarMismaLectura(lectura, leerPerfilesConRecuento(utf16ConMarca(texto, orden)));
+        comprobarMismaLectura(lectura, leer(utf16ConMarca(texto, orden)));
         return;
     }
     soloCr.replace(u'\n', u'\r');
     // UTF-8 gets a byte-order mark in front, so that one the text begins with stays text.
     if (eleccion % 4 == 2 && soloCr.isValidUtf16())
-        comprobarMismaLectura(lectura, leerPerfilesConRecuento("\xEF\xBB\xBF" + soloCr.toUtf8()));
+        comprobarMismaLectura(lectura, leer("\xEF\xBB\xBF" + soloCr.toUtf8()));
     else
-        comprobarMismaLectura(lectura, leerPerfilesConRecuento(utf16ConMarca(soloCr, orden)));
+        comprobarMismaLectura(lectura, leer(utf16ConMarca(soloCr, orden)));
 }
 
 QString entreComillas(QString campo)
@@ -88,15 +105,19 @@ void idaYVuelta(FuzzedDataProvider &datos)
         escritas << campos;
     }
 
-    const QList<FilaPerfil> filas = leerPerfiles(archivo.toUtf8());
-    comprobar(filas.size() == escritas.size(), "every quoted row reads back");
-    for (qsizetype i = 0; i < filas.size(); ++i) {
-        QStringList esperados = escritas[i];
+    const QList<FilaPerfil> filas = leer(archivo.toUtf8()).filas;
+    QList<FilaPerfil> esperadas;
+    for (QStringList esperados : std::as_const(escritas)) {
         // A line break inside a cell reads as LF whatever the file's line ends.
         for (QString &campo : esperados)
             campo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const std::optional<FilaPerfil> esperada = convertirFila(esperados);
-        comprobar(esperada.has_value(), "six fields convert");
+        // An Edad or DioLike it cannot read, or every cell empty: no profile.
+        if (const std::optional<FilaPerfil> esperada = convertirFila(esperados))
+            esperadas << *esperada;
+    }
+    comprobar(filas.size() == esperadas.size(), "every quoted row the converter takes reads back");
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        const FilaPerfil *esperada = &esperadas[i];
         comprobar(filas[i].nombre == esperada->nombre, "name reads back");
         comprobar(filas[i].carrera == esperada->carrera, "degree reads back");
         comprobar(filas[i].edad == esperada->edad, "age reads back");
@@ -113,11 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     // Raw data, not terminated: a read past the end is an ASan report.
     const QByteArray archivo
         = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(tamano));
-    const LecturaPerfiles lectura = leerPerfilesConRecuento(archivo);
+    const LecturaPerfiles lectura = leer(archivo);
     comprobar(lectura.filas.size() <= lectura.lineasDeDatos, "no more rows than data lines");
     for (const FilaPerfil &fila : lectura.filas)
         comprobarFila(fila);
-    otraForma(decodificarArchivoPerfiles(archivo), lectura, tamano);
+    const QString aviso = avisoDeLectura(lectura, QStringLiteral("usuarios.csv"));
+    comprobar(lectura.noEsTexto.isEmpty() || (lectura.filas.isEmpty() && !aviso.isEmpty()),
+        "what is no text gives no row, and is told");
+    if (lectura.noEsTexto.isEmpty())
+        otraForma(decodificarArchivoPerfiles(archivo), lectura, tamano);
 
     FuzzedDataProvider datos(bytes, tamano);
     idaYVuelta(datos);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "eleccionperfiles.h"
 #include "escritorio.h"
 #include "idioma.h"
-#include "mainwindow.h"
+#include "programa.h"
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     presentarseAlEscritorio();
     instalarTraduccionDeQt(app);
-    MainWindow ventana;
-    ventana.show();
+    Programa programa(perfilesDelArranque(app.arguments()));
+    programa.mostrar();
     return app.exec();
 }

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
@@ -305,7 +306,8 @@ MainWindow::~MainWindow()
 
 // The profiles of the file, their photos left to the store, which decodes them as cards
 // need, and the own user's decisions of earlier runs. A profile file that cannot be
-// opened, or that gave nothing at all, is told; rows skipped among good ones stay silent.
+// opened or gave no profile is told at once; rows skipped among good ones are told in one
+// box once the window is shown.
 void MainWindow::cargarUsuarios(const QString &ruta)
 {
     m_fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
@@ -317,13 +319,11 @@ void MainWindow::cargarUsuarios(const QString &ruta)
             this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
     } else {
         lectura = leerPerfilesConRecuento(archivo.readAll());
-        if (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0) {
-            avisarSinVentana(this, QStringLiteral("Error"),
-                QStringLiteral("El archivo ") + ruta
-                    + QStringLiteral(" no tiene ninguna línea con las seis "
-                                     "columnas (Nombre, Carrera, Edad, DioLike, "
-                                     "Intereses, Imagen)."));
-        }
+        const QString aviso = avisoDeLectura(lectura, ruta);
+        if (!aviso.isEmpty() && lectura.filas.isEmpty())
+            avisarSinVentana(this, QStringLiteral("Error"), aviso);
+        else if (!aviso.isEmpty())
+            avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
     }
     avisarDeLaRestauracion(
         m_sesion.empezar(usuariosDePerfiles(lectura.filas, m_fotos), rutaArchivoDecisiones()));
@@ -590,6 +590,18 @@ void MainWindow::abrirChatConUsuario(int index)
 
 void MainWindow::crearMenus()
 {
+    QAction *abrir = ui->menuArchivo->addAction(QStringLiteral("Abrir perfiles…"), this, [this] {
+        const QString ruta = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir perfiles"),
+            QString(), QStringLiteral("Perfiles CSV (*.csv *.txt);;Todos los archivos (*)"));
+        if (!ruta.isEmpty())
+            emit perfilesElegidos(ruta);
+    });
+    abrir->setObjectName(QStringLiteral("accionAbrirPerfiles"));
+    abrir->setShortcut(QKeySequence::Open);
+    QAction *ejemplo = ui->menuArchivo->addAction(QStringLiteral("Usar los perfiles de ejemplo"),
+        this, [this] { emit perfilesElegidos(QString()); });
+    ejemplo->setObjectName(QStringLiteral("accionPerfilesDeEjemplo"));
+    ui->menuArchivo->addSeparator();
     QAction *olvidar = ui->menuArchivo->addAction(
         QStringLiteral("Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
     olvidar->setObjectName(QStringLiteral("accionOlvidar"));

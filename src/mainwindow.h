@@ -40,6 +40,10 @@ public:
     const QList<int> &listaLikes() const { return m_sesion.listaLikes(); }
     int indiceMostrado() const { return m_sesion.indiceMostrado(); }
 
+signals:
+    // The user chose another profile file to start over on; empty for the sample's.
+    void perfilesElegidos(const QString &ruta);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -109,8 +109,9 @@ void TestApariencia::menus_data()
     QTest::addColumn<QStringList>("atajos");
 
     QTest::newRow("Archivo") << QByteArray("menuArchivo") << "Archivo"
-                             << QStringList { "Olvidar mis decisiones…", "", "Salir" }
-                             << QStringList { "", "", "Ctrl+Q" };
+                             << QStringList { "Abrir perfiles…", "Usar los perfiles de ejemplo", "",
+                                    "Olvidar mis decisiones…", "", "Salir" }
+                             << QStringList { "Ctrl+O", "", "", "", "", "Ctrl+Q" };
     QTest::newRow("Editar") << QByteArray("menuEditar") << "Editar" << QStringList { "Deshacer" }
                             << QStringList { "Ctrl+Z" };
     QTest::newRow("Ayuda") << QByteArray("menuAyuda") << "Ayuda"

@@ -304,27 +304,30 @@ void TestEntradasHostiles::archivoDePerfiles_data()
 {
     QTest::addColumn<QByteArray>("contenido");
     QTest::addColumn<QStringList>("nombres");
-    QTest::addColumn<bool>("avisaSinColumnas");
+    QTest::addColumn<QString>("aviso"); // how the one box begins, %1 the file; empty: no box
 
-    // Whatever the reader makes of noise, the window takes exactly that, and tells when
-    // nothing at all could be used.
+    // Whatever the reader makes of noise, the window takes exactly that, and tells what it
+    // skipped.
     const QByteArray ruido = bytesAlAzar(256 * 1024, 7);
     const LecturaPerfiles lectura = leerPerfilesConRecuento(ruido);
     QStringList nombresRuido;
     for (const FilaPerfil &fila : lectura.filas)
         nombresRuido << fila.nombre;
     QTest::newRow("random bytes") << ruido << nombresRuido
-                                  << (lectura.filas.isEmpty() && lectura.lineasDeDatos > 0);
+                                  << QStringLiteral("Del archivo %1 no se cargaron ");
 
     QTest::newRow("NUL byte in a name and a photo path")
         << QByteArray(cabecera + bytesDe("Ana\0Ruiz,Med,21,1,\"Cine\",\r\n")
                + bytesDe("Eva,Der,22,0,\"\",fotos/a\0b.jpg\r\n") + "Luz,Arq,23,0,\"\",\r\n")
-        << QStringList { QString::fromUtf8("Ana\0Ruiz", 8), "Eva", "Luz" } << false;
+        << QStringList { QString::fromUtf8("Ana\0Ruiz", 8), "Eva", "Luz" } << QString();
 
     QTest::newRow("a line of 10 MB between two rows")
         << QByteArray(cabecera + "Ana,Med,21,1,\"Cine\",\r\n" + QByteArray(10 * 1024 * 1024, 'x')
                + "\r\nEva,Der,22,0,\"\",\r\n")
-        << QStringList { "Ana", "Eva" } << false;
+        << QStringList { "Ana", "Eva" }
+        << QStringLiteral("Del archivo %1 no se cargaron 1 fila:\n"
+                          "• 1 con un número de columnas distinto de seis (línea 3).\n"
+                          "Se cargaron 2 perfiles.");
 
     QByteArray cienMil = cabecera;
     QStringList nombresCienMil;
@@ -332,14 +335,14 @@ void TestEntradasHostiles::archivoDePerfiles_data()
         cienMil += "Estudiante " + QByteArray::number(i) + ",Carrera,20,0,\"a;b\",\r\n";
         nombresCienMil << QStringLiteral("Estudiante %1").arg(i);
     }
-    QTest::newRow("100,000 rows") << cienMil << nombresCienMil << false;
+    QTest::newRow("100,000 rows") << cienMil << nombresCienMil << QString();
 }
 
 void TestEntradasHostiles::archivoDePerfiles()
 {
     QFETCH(QByteArray, contenido);
     QFETCH(QStringList, nombres);
-    QFETCH(bool, avisaSinColumnas);
+    QFETCH(QString, aviso);
     const QString ruta = m_dir->filePath("usuarios.csv");
     escribirArchivo(ruta, contenido);
 
@@ -350,13 +353,16 @@ void TestEntradasHostiles::archivoDePerfiles()
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
 
     QCOMPARE(nombresDe(ventana.listaUsuarios()), nombres);
-    if (avisaSinColumnas) {
-        QCOMPARE(modales.textos(), QStringList { "El archivo " + ruta + sinColumnas });
+    if (aviso.isEmpty()) {
+        QCOMPARE(modales.textos(), QStringList {});
+    } else {
+        QTRY_COMPARE(modales.textos().size(), 1);
+        QVERIFY2(modales.textos().first().startsWith(aviso.arg(ruta)),
+            qPrintable(modales.textos().first()));
+    }
+    if (nombres.isEmpty())
         QCOMPARE(etiqueta(ventana, "labelImagen")->text(),
             QStringLiteral("No hay perfiles disponibles"));
-    } else {
-        QCOMPARE(modales.textos(), QStringList {});
-    }
     if (!nombres.isEmpty())
         QCOMPARE(etiqueta(ventana, "labelNombre")->text(), "Nombre: " + nombres.first());
 

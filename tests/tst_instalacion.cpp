@@ -134,6 +134,7 @@ private slots:
     void arranqueDesdeElLanzador();
     void paqueteDebian();
     void lintianSoloElDisenoElegido();
+    void paginaDeManualSinAvisos();
 
 private:
     QString instalado(const QString &ruta) const { return m_prefijo.filePath(ruta); }
@@ -242,7 +243,9 @@ void TestInstalacion::entradaDeEscritorio()
     }
     // The menu starts the launcher through PATH and shows the icon installed
     // under the same name as the entry.
-    QCOMPARE(claves.value(QStringLiteral("Exec")), QFileInfo(lanzador).fileName());
+    // A CSV file opened with it from a file manager comes as the one argument.
+    QCOMPARE(claves.value(QStringLiteral("Exec")), QFileInfo(lanzador).fileName() + " %f");
+    QVERIFY(claves.value(QStringLiteral("MimeType")).split(u';').contains(u"text/csv"));
     QCOMPARE(claves.value(QStringLiteral("Icon")), id);
     // On X11 a dock joins a window to its entry by the window's class, which Qt
     // takes from the executable's name, not the entry's.
@@ -492,6 +495,17 @@ void TestInstalacion::lintianSoloElDisenoElegido()
             QStringLiteral("O: kerimba: executable-in-usr-lib [usr/lib/kerimba/kerimba]") });
     QVERIFY2(!razones.isEmpty(), "the override does not say why");
     QVERIFY2(lintian.codigo == 0, qPrintable(lintian.texto));
+}
+
+// mandoc reads the page as man(1) shows it and tells every fault, down to style.
+void TestInstalacion::paginaDeManualSinAvisos()
+{
+    if (!hay("mandoc"))
+        QSKIP("mandoc is not installed (scripts/deps installs it)");
+    const Salida lint = ejecutar(QStringLiteral("mandoc"),
+        { QStringLiteral("-T"), QStringLiteral("lint"), QStringLiteral("-W"),
+            QStringLiteral("style"), QStringLiteral(KERIMBA_FUENTES "/docs/kerimba.1") });
+    QVERIFY2(lint.codigo == 0 && lint.texto.trimmed().isEmpty(), qPrintable(lint.texto));
 }
 
 QTEST_GUILESS_MAIN(TestInstalacion)

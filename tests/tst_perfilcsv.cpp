@@ -9,6 +9,12 @@
 #include <windows.h>
 #endif
 namespace {
+// A literal with NUL bytes inside, whole.
+template <qsizetype N> QByteArray bytesDe(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
 // `texto` as Windows Notepad saves "Unicode": UTF-16 behind a byte-order mark.
 QByteArray utf16ConMarca(const QString &texto, QStringConverter::Encoding orden)
 {
@@ -34,6 +40,14 @@ private slots:
     void windows1252ComoElSistema();
     void exportacionesDeHojaDeCalculo_data();
     void exportacionesDeHojaDeCalculo();
+    void valoresDeHojaDeCalculo_data();
+    void valoresDeHojaDeCalculo();
+    void filasOmitidas_data();
+    void filasOmitidas();
+    void aviso_data();
+    void aviso();
+    void hojasExportadas_data();
+    void hojasExportadas();
 };
 
 void TestPerfilCsv::dividirCampos_data()
@@ -97,9 +111,18 @@ void TestPerfilCsv::leerPerfiles_data()
     fila("five fields are skipped", "Ana,Med,21,1,\"Piano\"\r\nEva,Der,22,0,\"Cine\",b.jpg\r\n")
         << 1 << "Eva"
         << "Der" << 22 << false << QStringList { "Cine" } << "b.jpg";
-    fila("seven fields load from the first six", "Ana,Med,21,1,\"Piano\",a.jpg,extra\r\n")
+    fila("seven fields load from the first six when the sixth is a photo",
+        "Ana,Med,21,1,\"Piano\",:/imagenes/usuario1.jpg,extra\r\n")
         << 1 << "Ana"
-        << "Med" << 21 << true << QStringList { "Piano" } << "a.jpg";
+        << "Med" << 21 << true << QStringList { "Piano" } << ":/imagenes/usuario1.jpg";
+    fila("seven fields with an empty sixth load from the first six",
+        "Ana,Med,21,1,\"Piano\",,extra\r\n")
+        << 1 << "Ana"
+        << "Med" << 21 << true << QStringList { "Piano" } << "";
+    fila("seven fields whose sixth names no file are skipped",
+        "Ana,Med,21,1,Piano,Yoga,a.jpg\r\nEva,Der,22,0,\"Cine\",b.jpg\r\n")
+        << 1 << "Eva"
+        << "Der" << 22 << false << QStringList { "Cine" } << "b.jpg";
     fila("empty lines are skipped", "\r\n\r\nAna,Med,21,1,x,a.jpg\r\n\r\n")
         << 1 << "Ana"
         << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
@@ -111,21 +134,30 @@ void TestPerfilCsv::leerPerfiles_data()
         << "B" << 21 << false << QStringList { "x" } << "i";
     fila("edad negative", "A,B,-5,0,x,i\r\n") << 1 << "A"
                                               << "B" << -5 << false << QStringList { "x" } << "i";
-    fila("edad not a number", "A,B,veinte,0,x,i\r\n")
+    fila("edad not a number is skipped", "A,B,veinte,0,x,i\r\n")
+        << 0 << ""
+        << "" << 0 << false << QStringList() << "";
+    fila("edad formatted as a decimal", "A,B,23.0,0,x,i\r\n")
         << 1 << "A"
-        << "B" << 0 << false << QStringList { "x" } << "i";
+        << "B" << 23 << false << QStringList { "x" } << "i";
     fila("edad empty", "A,B,,0,x,i\r\n") << 1 << "A"
                                          << "B" << 0 << false << QStringList { "x" } << "i";
-    fila("edad beyond 32 bits", "A,B,2147483648,0,x,i\r\n")
-        << 1 << "A"
-        << "B" << 0 << false << QStringList { "x" } << "i";
+    fila("edad beyond 32 bits is skipped", "A,B,2147483648,0,x,i\r\n")
+        << 0 << ""
+        << "" << 0 << false << QStringList() << "";
     fila("edad at the 32-bit limit", "A,B,2147483647,0,x,i\r\n")
         << 1 << "A"
         << "B" << 2147483647 << false << QStringList { "x" } << "i";
-    fila("dioLike leading zero is false", "A,B,1,01,x,i\r\n")
+    fila("dioLike with a leading zero is skipped", "A,B,1,01,x,i\r\n")
+        << 0 << ""
+        << "" << 0 << false << QStringList() << "";
+    fila("dioLike other text is skipped", "A,B,1,quizá,x,i\r\n")
+        << 0 << ""
+        << "" << 0 << false << QStringList() << "";
+    fila("dioLike as a spreadsheet's boolean", "A,B,1,VERDADERO,x,i\r\n")
         << 1 << "A"
-        << "B" << 1 << false << QStringList { "x" } << "i";
-    fila("dioLike other text is false", "A,B,1,si,x,i\r\n")
+        << "B" << 1 << true << QStringList { "x" } << "i";
+    fila("a row of empty cells is no profile", ",,,,,\r\nA,B,1,0,x,i\r\n")
         << 1 << "A"
         << "B" << 1 << false << QStringList { "x" } << "i";
     fila("empty imagen", "A,B,1,1,x,   \r\n") << 1 << "A"
@@ -174,6 +206,11 @@ void TestPerfilCsv::leerPerfiles_data()
     QTest::newRow("semicolons after a byte-order mark")
         << ("\xEF\xBB\xBF" + cabeceraPuntoYComa + "Ana;Med;21;1;x;a.jpg\r\n") << 1 << "Ana"
         << "Med" << 21 << true << QStringList { "x" } << "a.jpg";
+    QTest::newRow("tabs, quoted cells")
+        << QByteArray("\"Nombre\"\t\"Carrera\"\t\"Edad\"\t\"DioLike\"\t\"Intereses\"\t\"Imagen\"\n"
+                      "\"Ruiz, Ana\"\tMed\t21\t1,00\t\"Piano;Yoga\"\ta.jpg\n")
+        << 1 << "Ruiz, Ana"
+        << "Med" << 21 << true << QStringList { "Piano", "Yoga" } << "a.jpg";
     QTest::newRow("a comma in the header keeps commas")
         << QByteArray("Nombre,Carrera,Edad,DioLike,Intereses;Gustos,Imagen\r\n"
                       "Ana,Med,21,1,\"x;y\",a.jpg\r\n")
@@ -357,8 +394,12 @@ void TestPerfilCsv::decodificar_data()
         << QByteArray("\x80\x85\x91\x92\x93\x94\x96\x97\x99") << "€…‘’“”–—™";
     QTest::newRow("undefined bytes as C1 code points") << QByteArray(
         "\x81\x8D\x8F\x90\x9D\xE9") << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D\u00E9");
-    QTest::newRow("one bad byte makes the whole file Windows-1252")
+    QTest::newRow("one bad byte makes its whole line Windows-1252")
         << QByteArray("Jos\xC3\xA9 \xE9") << "JosÃ© é";
+    QTest::newRow("a Windows-1252 line among UTF-8 lines") << QByteArray(
+        "Jos\xC3\xA9\r\nJos\xE9\r\nN\xC3\xBA\xC3\xB1\x65z") << "José\r\nJosé\r\nNúñez";
+    QTest::newRow("a Windows-1252 line, CR-only line ends")
+        << QByteArray("\xEF\xBB\xBFJos\xC3\xA9\rJos\xE9\r") << "José\rJosé\r";
     QTest::newRow("cut-off sequence at the end") << QByteArray("Jos\xC3") << "JosÃ";
     QTest::newRow("UTF-16 LE behind its byte-order mark")
         << QByteArray("\xFF\xFEJ\0o\0s\0\xE9\0\r\0\n\0\x3C\xD8\xB8\xDF", 18)
@@ -410,7 +451,7 @@ void TestPerfilCsv::exportacionesDeHojaDeCalculo_data()
     QTest::addColumn<QByteArray>("cabecera");
     QTest::addColumn<QString>("guardadoComo");
 
-    // Saved by LibreOffice Calc from perfiles.fods (see exportar.sh beside them), and the
+    // Saved by LibreOffice Calc from perfiles.fods (scripts/hojas-de-prueba), and the
     // same text saved again as other programs and systems save it.
     QTest::newRow("UTF-8, commas")
         << "perfiles_utf8_comas.csv" << QByteArray("\"Nombre\",\"Carrera\",") << "";
@@ -458,6 +499,266 @@ void TestPerfilCsv::exportacionesDeHojaDeCalculo()
         QCOMPARE(filas[i].dioLike, muestra[i].dioLike);
         QCOMPARE(filas[i].intereses, muestra[i].intereses);
         QCOMPARE(filas[i].imagen, muestra[i].imagen);
+    }
+}
+
+void TestPerfilCsv::valoresDeHojaDeCalculo_data()
+{
+    QTest::addColumn<QString>("celda");
+    QTest::addColumn<QString>("dioLike"); // "sí", "no", or "" when it cannot be read
+    QTest::addColumn<int>("edad"); // -1 when it cannot be read
+
+    QTest::newRow("1") << "1"
+                       << "sí" << 1;
+    QTest::newRow("0") << "0"
+                       << "no" << 0;
+    QTest::newRow("1.0") << "1.0"
+                         << "sí" << 1;
+    QTest::newRow("1,00") << "1,00"
+                          << "sí" << 1;
+    QTest::newRow("0.00") << "0.00"
+                          << "no" << 0;
+    QTest::newRow("blanks around") << " 1,0 "
+                                   << "sí" << 1;
+    QTest::newRow("TRUE") << "TRUE"
+                          << "sí" << -1;
+    QTest::newRow("true") << "true"
+                          << "sí" << -1;
+    QTest::newRow("VERDADERO") << "VERDADERO"
+                               << "sí" << -1;
+    QTest::newRow("Sí") << "Sí"
+                        << "sí" << -1;
+    QTest::newRow("SÍ") << "SÍ"
+                        << "sí" << -1;
+    QTest::newRow("si") << "si"
+                        << "sí" << -1;
+    QTest::newRow("x") << "x"
+                       << "sí" << -1;
+    QTest::newRow("FALSE") << "FALSE"
+                           << "no" << -1;
+    QTest::newRow("Falso") << "Falso"
+                           << "no" << -1;
+    QTest::newRow("NO") << "NO"
+                        << "no" << -1;
+    QTest::newRow("empty") << ""
+                           << "no" << 0;
+    QTest::newRow("23") << "23"
+                        << "" << 23;
+    QTest::newRow("23.0") << "23.0"
+                          << "" << 23;
+    QTest::newRow("23,00") << "23,00"
+                           << "" << 23;
+    QTest::newRow("-5") << "-5"
+                        << "" << -5;
+    QTest::newRow("20,5") << "20,5"
+                          << "" << -1;
+    QTest::newRow("23.") << "23."
+                         << "" << -1;
+    QTest::newRow("1.5") << "1.5"
+                         << "" << -1;
+    QTest::newRow("2") << "2"
+                       << "" << 2;
+    QTest::newRow("01") << "01"
+                        << "" << 1;
+    QTest::newRow("1,0,0") << "1,0,0"
+                           << "" << -1;
+    QTest::newRow("veinte") << "veinte"
+                            << "" << -1;
+    QTest::newRow("1e1") << "1e1"
+                         << "" << -1;
+    QTest::newRow("quizá") << "quizá"
+                           << "" << -1;
+}
+
+void TestPerfilCsv::valoresDeHojaDeCalculo()
+{
+    QFETCH(QString, celda);
+    QFETCH(QString, dioLike);
+    QFETCH(int, edad);
+    const std::optional<bool> leido = leerDioLike(celda);
+    QCOMPARE(leido.has_value(), !dioLike.isEmpty());
+    if (leido)
+        QCOMPARE(*leido, dioLike == u"sí");
+    const std::optional<int> anos = leerEdad(celda);
+    QCOMPARE(anos.has_value(), edad != -1);
+    if (anos)
+        QCOMPARE(*anos, edad);
+}
+
+void TestPerfilCsv::filasOmitidas_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<QStringList>("omitidas"); // line: why
+    QTest::addColumn<int>("filas");
+
+    QTest::newRow("every reason, with their lines")
+        << QByteArray("h\n,,,,,\nAna,Med\n\nEva,Der,veinte,0,x,i\n"
+                      "Luz,Arq,20,quizá,x,i\n\"Sol\nMar\",B,1,1,x,i\n,,\nPaz,C,20,0,x,i\n")
+        << QStringList { "2: vacía", "3: columnas", "5: Edad «veinte»", "6: DioLike «quizá»",
+               "9: vacía" }
+        << 2;
+    QTest::newRow("an unquoted separator in a cell")
+        << QByteArray("Nombre;Carrera;Edad;DioLike;Intereses;Imagen\n"
+                      "Ana;Med;21;1;Piano;Yoga;Cine;a.jpg\n")
+        << QStringList { "2: columnas, ¿separador sin comillas?" } << 0;
+    QTest::newRow("a cell over two lines counts both")
+        << QByteArray("h\r\n\"a\r\nb\",x\r\nAna,Med\r\n")
+        << QStringList { "2: columnas", "4: columnas" } << 0;
+}
+
+void TestPerfilCsv::filasOmitidas()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(QStringList, omitidas);
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(contenido);
+    QStringList vistas;
+    for (const FilaOmitida &omitida : lectura.omitidas) {
+        QString texto = QString::number(omitida.linea) + QStringLiteral(": ");
+        if (omitida.motivo == MotivoOmision::Vacia)
+            texto += QStringLiteral("vacía");
+        else if (omitida.motivo == MotivoOmision::Columnas)
+            texto += QStringLiteral("columnas")
+                + (omitida.separadorSinComillas ? QStringLiteral(", ¿separador sin comillas?")
+                                                : QString());
+        else
+            texto += QStringLiteral("%1 «%2»").arg(omitida.columna, omitida.valor);
+        vistas << texto;
+    }
+    QCOMPARE(vistas, omitidas);
+    QTEST(int(lectura.filas.size()), "filas");
+}
+
+void TestPerfilCsv::aviso_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<QString>("aviso"); // %1 the file
+
+    const QByteArray buena = "Ana,Med,21,1,x,a.jpg\n";
+    QTest::newRow("all fine") << QByteArray("h\n" + buena) << "";
+    QTest::newRow("empty rows alone are not told") << QByteArray("h\n,,,,,\n" + buena) << "";
+    QTest::newRow("no line with six columns")
+        << QByteArray("h\nAna,Med\n")
+        << "El archivo %1 no tiene ninguna línea con las seis columnas (Nombre, Carrera, Edad, "
+           "DioLike, Intereses, Imagen).";
+    QTest::newRow("one of each")
+        << QByteArray("h\n" + buena + "Eva,Der\n,,,,,\nLuz,Arq,20,quizá,x,i\n")
+        << "Del archivo %1 no se cargaron 3 filas:\n"
+           "• 1 con un número de columnas distinto de seis (línea 3).\n"
+           "• 1 con un valor que no se puede leer (línea 5: DioLike «quizá»).\n"
+           "• 1 vacía (línea 4).\n"
+           "Se cargaron 1 perfil.";
+    QByteArray muchas = "Nombre;Carrera;Edad;DioLike;Intereses;Imagen\nAna;Med;21;1;x;a.jpg\n";
+    for (int i = 0; i < 7; ++i)
+        muchas += "Eva;Der;1;1;Cine;Yoga;b.jpg\n";
+    QTest::newRow("the first five lines, and the hint")
+        << muchas
+        << "Del archivo %1 no se cargaron 7 filas:\n"
+           "• 7 con un número de columnas distinto de seis (líneas 3, 4, 5, 6, 7…). "
+           "¿Celdas con ';' sin comillas?\n"
+           "Se cargaron 1 perfil.";
+    QTest::newRow("the hint even when nothing loads")
+        << QByteArray("Nombre;Carrera;Edad;DioLike;Intereses;Imagen\n"
+                      "Ana;Med;21;1;Piano;Yoga;Cine;a.jpg\n")
+        << "Del archivo %1 no se cargaron 1 fila:\n"
+           "• 1 con un número de columnas distinto de seis (línea 2). "
+           "¿Celdas con ';' sin comillas?\n"
+           "No quedó ningún perfil que mostrar.";
+    QTest::newRow("a spreadsheet saved under a CSV's name")
+        << bytesDe("PK\x03\x04\x14\0\0\x08\0\0\xad\x0c\x9a\x5d\x85\x6c\x39\x8a\x2e\0\0\0\x2e\0\0"
+                   "\0\x08\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK")
+        << "El archivo %1 no es un archivo de texto: parece una hoja de cálculo .ods: "
+           "expórtala como CSV.";
+    QTest::newRow("a picture renamed")
+        << bytesDe("\x89PNG\r\n\x1A\n\0\0\0\rIHDR")
+        << "El archivo %1 no es un archivo de texto: parece una imagen PNG, no un archivo de "
+           "perfiles CSV.";
+}
+
+void TestPerfilCsv::aviso()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(QString, aviso);
+    const QString ruta = QStringLiteral("/datos/usuarios.csv");
+    const LecturaPerfiles lectura = leerPerfilesConRecuento(contenido);
+    QCOMPARE(avisoDeLectura(lectura, ruta), aviso.isEmpty() ? QString() : aviso.arg(ruta));
+    if (!lectura.noEsTexto.isEmpty())
+        QVERIFY(lectura.filas.isEmpty());
+}
+
+void TestPerfilCsv::hojasExportadas_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QStringList>("omitidas"); // their lines
+    QTest::addColumn<QString>("noEsTexto");
+
+    // hoja.fods exported by LibreOffice Calc and gnumeric, as scripts/hojas-de-prueba does.
+    const QStringList vacia { "6" };
+    QTest::newRow("Calc, UTF-8, commas") << "hoja_calc_utf8_comas.csv" << vacia << "";
+    QTest::newRow("Calc, Windows-1252, semicolons")
+        << "hoja_calc_windows1252_puntoycoma.csv" << vacia << "";
+    QTest::newRow("Calc, UTF-8, tabs") << "hoja_calc_utf8_tabuladores.csv" << vacia << "";
+    QTest::newRow("Calc, UTF-16, tabs") << "hoja_calc_utf16_tabuladores.csv" << vacia << "";
+    QTest::newRow("Calc, UTF-16, commas") << "hoja_calc_utf16_comas.csv" << vacia << "";
+    QTest::newRow("gnumeric, semicolons, every cell quoted")
+        << "hoja_gnumeric_puntoycoma_comillas.csv" << vacia << "";
+    QTest::newRow("gnumeric, semicolons, cells with ';' left unquoted")
+        << "hoja_gnumeric_puntoycoma.csv" << QStringList { "2", "4", "5", "6", "8", "10" } << "";
+    QTest::newRow("UTF-8 with one Windows-1252 line")
+        << "hoja_utf8_con_una_linea_windows1252.csv" << vacia << "";
+    QTest::newRow(".ods renamed") << "hoja_ods_renombrada.csv" << QStringList()
+                                  << "una hoja de cálculo .ods";
+    QTest::newRow(".xlsx renamed")
+        << "hoja_xlsx_renombrada.csv" << QStringList() << "una hoja de cálculo .xlsx";
+    QTest::newRow(".fods renamed") << "hoja.fods" << QStringList() << "una hoja de cálculo .fods";
+}
+
+void TestPerfilCsv::hojasExportadas()
+{
+    QFETCH(QString, archivo);
+    QFETCH(QStringList, omitidas);
+
+    // The sheet as typed: name, age, liked, interests.
+    struct Esperada
+    {
+        const char *nombre;
+        int edad;
+        bool dioLike;
+        int intereses;
+    };
+    const QList<Esperada> hoja { { "Lucía Fernández", 22, false, 3 },
+        { "Mateo Rojas", 21, false, 1 }, { "Valentina Castro", 23, true, 3 },
+        { "Camila Herrera", 20, true, 3 }, { "Sofía Morales", 24, false, 1 },
+        { "Diego Vega", 22, true, 3 }, { "Sebastián Navarro", 21, false, 1 },
+        { "Isabella Aguilar", 20, true, 3 }, { "Tomás Salazar", 23, false, 1 },
+        { "Martina Paredes", 22, true, 3 } };
+
+    const LecturaPerfiles lectura
+        = leerPerfilesConRecuento(leerArchivo(QStringLiteral(KERIMBA_DATOS_PRUEBA "/") + archivo));
+    QTEST(lectura.noEsTexto, "noEsTexto");
+    QStringList lineas;
+    for (const FilaOmitida &omitida : lectura.omitidas)
+        lineas << QString::number(omitida.linea);
+    QCOMPARE(lineas, omitidas);
+    if (!lectura.noEsTexto.isEmpty())
+        return;
+
+    // Every row not skipped is the row of the sheet, with its photo.
+    QCOMPARE(lectura.filas.size() + omitidas.size(), hoja.size() + 1);
+    for (const FilaPerfil &fila : lectura.filas) {
+        const auto esta = std::find_if(hoja.begin(), hoja.end(),
+            [&](const Esperada &e) { return fila.nombre == QString::fromUtf8(e.nombre); });
+        QVERIFY2(esta != hoja.end(), qPrintable(fila.nombre));
+        QCOMPARE(fila.edad, esta->edad);
+        QCOMPARE(fila.dioLike, esta->dioLike);
+        QCOMPARE(fila.intereses.size(), esta->intereses);
+        QCOMPARE(
+            fila.imagen, QStringLiteral(":/imagenes/usuario%1.jpg").arg(esta - hoja.begin() + 1));
+    }
+    if (omitidas == QStringList { "6" }) {
+        QCOMPARE(lectura.filas.size(), hoja.size());
+        QCOMPARE(lectura.filas[0].intereses,
+            (QStringList { "Programación", "Videojuegos", "Robótica" }));
+        QCOMPARE(avisoDeLectura(lectura, archivo), QString());
     }
 }
 
