@@ -26,6 +26,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -252,15 +253,9 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-    connect(&m_sesion, &SesionDeMatches::guardadoFallido, this,
-        [this](const QString &ruta, const QString &causa) {
-            qWarning().noquote() << "No se pudieron guardar las decisiones en" << ruta << "-"
-                                 << causa;
-            avisar(QStringLiteral("Error"),
-                QStringLiteral("No se pudieron guardar tus decisiones en el archivo: ") + ruta
-                    + u'\n' + causa,
-                true);
-        });
+    connect(&m_sesion, &SesionDeMatches::guardadoFallido, this, &MainWindow::avisarGuardadoFallido);
+    connect(&m_sesion, &SesionDeMatches::guardadoRecuperado, this,
+        [this] { statusBar()->clearMessage(); });
     cargarUsuarios(rutaPerfiles);
     crearMenus();
     mostrarDecisiones();
@@ -303,6 +298,23 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     }
     avisarDeLaRestauracion(
         m_sesion.empezar(usuariosDePerfiles(lectura.filas, m_fotos), rutaArchivoDecisiones()));
+}
+
+// Every failure is told: the first in a box, the later ones in the status bar, where the
+// notice stays until a decision is saved again (with those kept meanwhile).
+void MainWindow::avisarGuardadoFallido(const QString &ruta, const QString &causa)
+{
+    qWarning().noquote() << "No se pudieron guardar las decisiones en" << ruta << "-" << causa;
+    const QString texto = QStringLiteral("No se pudieron guardar tus decisiones en el archivo: ")
+        + ruta + u'\n' + causa;
+    if (!m_guardadoFalloAntes) {
+        m_guardadoFalloAntes = true;
+        avisar(QStringLiteral("Error"), texto, true);
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("Tus últimas decisiones no se han guardado: %1 "
+                                            "Kerimba lo intentará de nuevo con la próxima.")
+                                 .arg(causa));
 }
 
 // What the start found in the decisions file waits until the window is shown.

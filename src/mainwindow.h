@@ -55,6 +55,7 @@ private slots:
 private:
     void cargarUsuarios(const QString &ruta);
     void avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion);
+    void avisarGuardadoFallido(const QString &ruta, const QString &causa);
     void esperarPrimeraFoto();
     void mostrarUsuarioActual();
     void mostrarFoto();
@@ -69,6 +70,7 @@ private:
 
     Ui::MainWindow *ui;
     SesionDeMatches m_sesion;
+    bool m_guardadoFalloAntes = false;
     std::shared_ptr<AlmacenFotos> m_fotos;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;

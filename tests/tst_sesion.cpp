@@ -358,7 +358,8 @@ void TestSesion::archivoIlegibleSeAparta()
     QCOMPARE(matchesDe(sesion), QList<int> { 1 });
 }
 
-// The cause of a decisions file that cannot be written, said once a run.
+// The cause of a decisions file that cannot be written, said at every failure; what could
+// not be written is kept and goes with the first decision that can be.
 void TestSesion::noSePuedeGuardar_data()
 {
     QTest::addColumn<QString>("caso");
@@ -385,14 +386,28 @@ void TestSesion::noSePuedeGuardar()
     SesionDeMatches sesion;
     QSignalSpy fallos(&sesion, &SesionDeMatches::guardadoFallido);
     sesion.empezar(perfiles(), m_ruta);
+    QSignalSpy recuperados(&sesion, &SesionDeMatches::guardadoRecuperado);
     ::decidir(sesion, "DDLL"); // two likes, the second a match
-    QFile::setPermissions(
-        carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(fallos.size(), 1);
-    QCOMPARE(fallos.first().at(0).toString(), m_ruta);
-    QCOMPARE(fallos.first().at(1).toString(), causa);
+    QCOMPARE(fallos.size(), 2);
+    for (const QList<QVariant> &fallo : std::as_const(fallos)) {
+        QCOMPARE(fallo.at(0).toString(), m_ruta);
+        QCOMPARE(fallo.at(1).toString(), causa);
+    }
     QCOMPARE(sesion.listaLikes(), (QList<int> { 2, 3 }));
     QCOMPARE(matchesDe(sesion), QList<int> { 3 });
+    QVERIFY(recuperados.isEmpty());
+
+    if (caso == u"archivo")
+        QVERIFY(QFile::remove(carpeta));
+    QFile::setPermissions(
+        carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ::decidir(sesion, "D"); // withdraws nothing: what was kept goes alone
+    QCOMPARE(recuperados.size(), 1);
+    QCOMPARE(fallos.size(), 2);
+    const QList<PerfilNombrado> likes { { "Eva Sol", 1 }, { "Luz Mar", 1 } };
+    const QList<PerfilNombrado> matches { { "Luz Mar", 1 } };
+    QCOMPARE(leerArchivoDecisiones(m_ruta).usuarios,
+        std::optional(QList { DecisionesDeUsuario { "Yo Mismo", likes, matches } }));
 }
 
 void TestSesion::sinPerfilesNadaCambia()
