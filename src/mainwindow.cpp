@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
@@ -423,13 +424,20 @@ void MainWindow::mostrarFoto()
     const QString ruta = listaUsuarios().at(indiceMostrado()).imagen();
     QPixmap foto;
     const AlmacenFotos::Estado estado = m_fotos->pedir(ruta, &foto);
+    // The same photo waited for again (the window shown, resized) keeps its first deadline.
+    const bool yaEsperada = ruta == m_fotoEsperada;
     m_fotoEsperada.clear();
     if (estado == AlmacenFotos::Estado::Lista) {
         ui->labelImagen->setPixmap(
             foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else if (estado == AlmacenFotos::Estado::Pendiente) {
         m_fotoEsperada = ruta;
-        ui->labelImagen->clear();
+        if (!yaEsperada)
+            m_finDeEspera = QDeadlineTimer(PlazosDeArranque::actuales().esperaFotoMs);
+        if (m_finDeEspera.hasExpired())
+            mostrarSinFoto(ui->labelImagen);
+        else
+            ui->labelImagen->clear();
         if (!m_plazoFoto) {
             m_plazoFoto = new QTimer(this);
             m_plazoFoto->setSingleShot(true);
@@ -439,7 +447,8 @@ void MainWindow::mostrarFoto()
                     mostrarSinFoto(ui->labelImagen);
             });
         }
-        m_plazoFoto->start(PlazosDeArranque::actuales().esperaFotoMs);
+        if (!m_finDeEspera.hasExpired())
+            m_plazoFoto->start(int(m_finDeEspera.remainingTime()));
     } else {
         mostrarSinFoto(ui->labelImagen);
     }

@@ -6,6 +6,7 @@
 #include "sesion.h"
 #include "usuario.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMainWindow>
 
@@ -77,6 +78,7 @@ private:
     // The photo the card waits for, and the clock after which it shows the placeholder.
     QString m_fotoEsperada;
     QTimer *m_plazoFoto = nullptr;
+    QDeadlineTimer m_finDeEspera; // counted from when that photo was first waited for
     // The next cards' photos are decoded ahead once the first card is painted.
     bool m_anticipando = false;
     struct Aviso
