@@ -7,6 +7,7 @@
 #include "chatwindow.h"
 #include "conversacion.h"
 #include "datosdeprueba.h"
+#include "decodificacion.h"
 #include "escritorio.h"
 #include "fotos.h"
 #include "idioma.h"
