@@ -6,9 +6,11 @@
 #include "almacenfotos.h"
 #include "archivochat.h"
 #include "archivocompartido.h"
+#include "archivodecisiones.h"
 #include "chatwindow.h"
 #include "conversacion.h"
 #include "datosdeprueba.h"
+#include "decodificacion.h"
 #include "escritorio.h"
 #include "fotos.h"
 #include "idioma.h"
@@ -16,6 +18,7 @@
 #include "mainwindow.h"
 #include "perfilcsv.h"
 #include "seguidordearchivo.h"
+#include "sesion.h"
 #include "syncthing.h"
 #include "usuario.h"
 
@@ -548,6 +551,76 @@ int teclaMantenida(QApplication &app, const QString &perfiles, quint32 semilla, 
     return app.exec();
 }
 
+// Decisions with `guardadas` kept: the median GUI-thread time of a Like, a Dislike or an
+// undo, and the bytes each writes. Ours appends to the journal; the way before (`ingenua`)
+// wrote the whole file after each one.
+int decisiones(int guardadas, bool ingenua)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("datos/decisiones.json"));
+    constexpr int pasos = 60;
+    QList<Usuario> usuarios { { QStringLiteral("Yo"), QString(), 20, false, {}, nullptr } };
+    QStringList nombres { QStringLiteral("Yo") };
+    for (int i = 1; i <= guardadas + pasos; ++i) {
+        nombres << QStringLiteral("Estudiante %1").arg(i);
+        usuarios.append({ nombres.last(), QString(), 20, false, {}, nullptr });
+    }
+    const QList<PerfilNombrado> perfiles = nombrarPerfiles(nombres);
+    DecisionesDeUsuario propias { QStringLiteral("Yo"), perfiles.mid(1, guardadas), {} };
+    escribirArchivoDecisiones(ruta, { propias });
+    auto tamano
+        = [&ruta] { return QFileInfo(ruta).size() + QFileInfo(rutaDiarioDecisiones(ruta)).size(); };
+    QList<double> tiempos;
+    qint64 escritos = 0;
+    QElapsedTimer reloj;
+    if (ingenua) {
+        QList<int> likes;
+        for (int i = 1; i <= guardadas; ++i)
+            likes << i;
+        for (int paso = 0; paso < pasos; ++paso) {
+            reloj.start();
+            if (paso % 2 == 0)
+                likes << guardadas + 1 + paso;
+            else
+                likes.removeLast();
+            const DecisionesDeUsuario aGuardar = decisionesParaGuardar(perfiles, likes, {}, {}, {});
+            escribirArchivoDecisiones(ruta, conDecisiones({}, aGuardar));
+            tiempos << reloj.nsecsElapsed() / 1e6;
+            escritos += tamano();
+        }
+    } else {
+        SesionDeMatches sesion;
+        sesion.empezar(usuarios, ruta);
+        for (int i = 0; i <= guardadas; ++i)
+            sesion.siguiente();
+        for (int paso = 0; paso < pasos; ++paso) {
+            const qint64 antes = QFileInfo(rutaDiarioDecisiones(ruta)).size();
+            reloj.start();
+            switch (paso % 3) {
+            case 0:
+                sesion.like();
+                break;
+            case 1:
+                sesion.deshacer();
+                break;
+            default:
+                sesion.like();
+                sesion.dislike();
+                break;
+            }
+            tiempos << reloj.nsecsElapsed() / 1e6 / (paso % 3 == 2 ? 2 : 1);
+            escritos += QFileInfo(rutaDiarioDecisiones(ruta)).size() - antes;
+            if (paso % 3 == 2)
+                sesion.siguiente();
+        }
+        sesion.esperarCompactado();
+    }
+    std::sort(tiempos.begin(), tiempos.end());
+    std::printf("bytes=%.0f\n", double(escritos) / pasos);
+    informar(0, tiempos.at(tiempos.size() / 2));
+    return 0;
+}
+
 int hijo(QApplication &app, const QStringList &argumentos)
 {
     const QString escenario = argumentos.value(0);
@@ -573,6 +646,8 @@ int hijo(QApplication &app, const QStringList &argumentos)
     if (escenario == u"pagina" || escenario == u"pagina-ingenua")
         return paginaAnterior(
             app, argumentos.value(1), argumentos.value(2).toInt(), escenario == u"pagina-ingenua");
+    if (escenario == u"decisiones" || escenario == u"decisiones-ingenuas")
+        return decisiones(argumentos.value(1).toInt(), escenario == u"decisiones-ingenuas");
     if (escenario == u"pagina-siguiente")
         return paginaAnterior(app, argumentos.value(1), argumentos.value(2).toInt(), false, true);
     qFatal("unknown scenario %s", qPrintable(escenario));
@@ -807,6 +882,60 @@ private:
     QString m_raiz;
     int m_cuantas = 0;
 };
+
+// A Like, Dislike or undo with 10 and with 40,000 decisions kept, beside the way before.
+void filasDeDecisiones(int veces, QTextStream &salida)
+{
+    TablaFotos tabla { salida };
+    tabla.fila(QStringLiteral("a decision (GUI thread, bytes written)"), QStringLiteral("ours"),
+        QStringLiteral("before"), QStringLiteral("ratio"), QStringLiteral("goal"));
+    const bool hayDosNucleos = QThread::idealThreadCount() >= 2
+        && !QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty();
+    auto bytesDe = [](const QString &resto) {
+        static const QRegularExpression forma(QStringLiteral("bytes=(\\d+)"));
+        return forma.match(resto).captured(1).toDouble();
+    };
+    for (const bool dosNucleos : { false, true }) {
+        if (dosNucleos && !hayDosNucleos)
+            continue;
+        Entorno como;
+        como.dosNucleos = dosNucleos;
+        const QString donde = dosNucleos
+            ? QStringLiteral(", 2 cores")
+            : QStringLiteral(", %1 cores").arg(QThread::idealThreadCount());
+        QString resto;
+        const double diez = medirEn(
+            { QStringLiteral("decisiones"), QStringLiteral("10") }, veces, false, como, &resto)
+                                .ms;
+        const double bytesDiez = bytesDe(resto);
+        const double muchas = medirEn(
+            { QStringLiteral("decisiones"), QStringLiteral("40000") }, veces, false, como, &resto)
+                                  .ms;
+        const double bytesMuchas = bytesDe(resto);
+        const double antesDiez
+            = medirEn({ QStringLiteral("decisiones-ingenuas"), QStringLiteral("10") }, veces, false,
+                como, &resto)
+                  .ms;
+        const double antes
+            = medirEn({ QStringLiteral("decisiones-ingenuas"), QStringLiteral("40000") }, veces,
+                false, como, &resto)
+                  .ms;
+        const double bytesAntes = bytesDe(resto);
+        tabla.fila(QStringLiteral("  10 kept") + donde, cifra(diez, " ms"), cifra(antesDiez, " ms"),
+            razonDe(antesDiez, diez), QString());
+        tabla.fila(QStringLiteral("  40,000 kept") + donde, cifra(muchas, " ms"),
+            cifra(antes, " ms"), razonDe(antes, muchas),
+            meta(QStringLiteral("<= 3 ms"), muchas <= 3));
+        tabla.fila(QStringLiteral("  40,000 kept / 10 kept") + donde,
+            QString::number(muchas / diez, 'f', 2) + u'x',
+            QString::number(antes / antesDiez, 'f', 1) + u'x', QString(),
+            meta(QStringLiteral("<= 1.5x"), muchas <= 1.5 * diez));
+        tabla.fila(QStringLiteral("  bytes written, 10 / 40,000 kept") + donde,
+            QStringLiteral("%1 / %2").arg(bytesDiez).arg(bytesMuchas),
+            QString::number(bytesAntes, 'f', 0), razonDe(bytesAntes, bytesMuchas),
+            meta(QStringLiteral("the same for both"), bytesMuchas <= bytesDiez * 1.05 + 1));
+    }
+}
 
 // First card, peak memory, warm decode, steps and the largest file, beside today's way.
 void figurasDeFotos(const QDir &dir, int veces, QTextStream &salida)
@@ -1398,6 +1527,11 @@ int padre(int veces, bool soloPerfiles)
     salida << QThread::idealThreadCount() << " cores, median of " << veces << " runs\n";
     fila(QStringLiteral("figure"), QStringLiteral("ours"), QStringLiteral("naive"),
         QStringLiteral("naive/ours"));
+
+    // KERIMBA_BENCH_DECISIONES=1: the decisions' figures alone.
+    filasDeDecisiones(veces, salida);
+    if (qEnvironmentVariableIsSet("KERIMBA_BENCH_DECISIONES"))
+        return 0;
 
     // Start-ups to the first painted frame, on a real X server where there is one.
     const ServidorX servidor;

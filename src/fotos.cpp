@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fotos.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QScreen>
-#include <QtConcurrent/QtConcurrentMap>
 
 QSize limiteFoto(const QSize &caja, qreal proporcionPixeles)
 {
@@ -117,57 +114,4 @@ bool guardarMiniatura(const FotoCargada &cargada)
 {
     return !cargada.miniaturaNueva.isNull()
         && escribirMiniatura(cargada.archivo, cargada.miniaturaNueva, cargada.tamano);
-}
-
-QList<QImage> decodificarFotos(
-    const QStringList &rutas, const QSize &limite, const AvanceFotos &alAvanzar)
-{
-    QStringList distintas;
-    QList<int> cual;
-    cual.reserve(rutas.size());
-    QHash<QString, int> vistas;
-    for (const QString &ruta : rutas) {
-        if (ruta.isEmpty()) {
-            cual.append(-1);
-            continue;
-        }
-        auto it = vistas.constFind(ruta);
-        if (it == vistas.cend()) {
-            it = vistas.insert(ruta, int(distintas.size()));
-            distintas.append(ruta);
-        }
-        cual.append(it.value());
-    }
-
-    const int total = int(distintas.size());
-    QFuture<QImage> futuro = QtConcurrent::mapped(
-        distintas, [limite](const QString &ruta) { return decodificarFoto(ruta, limite); });
-    if (alAvanzar) {
-        // The caller's events go on meanwhile, so that whatever shows the progress can
-        // appear and paint even while one slow photo holds everything up.
-        alAvanzar(0, total);
-        int hechas = 0;
-        QEventLoop bucle;
-        QFutureWatcher<QImage> vigia;
-        auto avanzar = [&] {
-            while (hechas < total && futuro.isResultReadyAt(hechas))
-                alAvanzar(++hechas, total);
-        };
-        QObject::connect(&vigia, &QFutureWatcherBase::resultReadyAt, &bucle, avanzar);
-        QObject::connect(&vigia, &QFutureWatcherBase::finished, &bucle, &QEventLoop::quit);
-        vigia.setFuture(futuro);
-        if (!vigia.isFinished())
-            bucle.exec();
-        avanzar();
-    }
-    QList<QImage> decodificadas;
-    decodificadas.reserve(total);
-    for (int i = 0; i < total; ++i)
-        decodificadas.append(futuro.resultAt(i));
-
-    QList<QImage> fotos;
-    fotos.reserve(rutas.size());
-    for (int i : std::as_const(cual))
-        fotos.append(i < 0 ? QImage() : decodificadas.at(i));
-    return fotos;
 }

@@ -63,15 +63,4 @@ FotoCargada cargarFoto(const QString &ruta, const QSize &limite);
 // (then it costs only speed). Apart from cargarFoto, so that the photo can be shown first.
 bool guardarMiniatura(const FotoCargada &cargada);
 
-// Called on the decoding caller's thread, first with `hechas` 0, then as the photos come
-// in, in their order: `hechas` of `total` distinct photos are decoded. While it waits for
-// them, the caller's thread goes on processing its events.
-using AvanceFotos = std::function<void(int hechas, int total)>;
-
-// Decodes every photo of `rutas` on the global thread pool and returns them in the same
-// order: entry i is rutas[i]'s photo, null for an empty path or a photo that failed.
-// Equal paths are decoded once and share one image.
-QList<QImage> decodificarFotos(
-    const QStringList &rutas, const QSize &limite, const AvanceFotos &alAvanzar = {});
-
 #endif

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -277,15 +279,9 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-    connect(&m_sesion, &SesionDeMatches::guardadoFallido, this,
-        [this](const QString &ruta, const QString &causa) {
-            qWarning().noquote() << "No se pudieron guardar las decisiones en" << ruta << "-"
-                                 << causa;
-            avisar(QStringLiteral("Error"),
-                QStringLiteral("No se pudieron guardar tus decisiones en el archivo: ") + ruta
-                    + u'\n' + causa,
-                true);
-        });
+    connect(&m_sesion, &SesionDeMatches::guardadoFallido, this, &MainWindow::avisarGuardadoFallido);
+    connect(&m_sesion, &SesionDeMatches::guardadoRecuperado, this,
+        [this] { statusBar()->clearMessage(); });
     cargarUsuarios(rutaPerfiles);
     crearMenus();
     mostrarDecisiones();
@@ -327,6 +323,23 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     }
     avisarDeLaRestauracion(
         m_sesion.empezar(usuariosDePerfiles(lectura.filas, m_fotos), rutaArchivoDecisiones()));
+}
+
+// Every failure is told: the first in a box, the later ones in the status bar, where the
+// notice stays until a decision is saved again (with those kept meanwhile).
+void MainWindow::avisarGuardadoFallido(const QString &ruta, const QString &causa)
+{
+    qWarning().noquote() << "No se pudieron guardar las decisiones en" << ruta << "-" << causa;
+    const QString texto = QStringLiteral("No se pudieron guardar tus decisiones en el archivo: ")
+        + ruta + u'\n' + causa;
+    if (!m_guardadoFalloAntes) {
+        m_guardadoFalloAntes = true;
+        avisar(QStringLiteral("Error"), texto, true);
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("Tus últimas decisiones no se han guardado: %1 "
+                                            "Kerimba lo intentará de nuevo con la próxima.")
+                                 .arg(causa));
 }
 
 // What the start found in the decisions file waits until the window is shown.
@@ -435,13 +448,20 @@ void MainWindow::mostrarFoto()
     const QString ruta = listaUsuarios().at(indiceMostrado()).imagen();
     QPixmap foto;
     const AlmacenFotos::Estado estado = m_fotos->pedir(ruta, &foto);
+    // The same photo waited for again (the window shown, resized) keeps its first deadline.
+    const bool yaEsperada = ruta == m_fotoEsperada;
     m_fotoEsperada.clear();
     if (estado == AlmacenFotos::Estado::Lista) {
         ui->labelImagen->setPixmap(
             foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else if (estado == AlmacenFotos::Estado::Pendiente) {
         m_fotoEsperada = ruta;
-        ui->labelImagen->clear();
+        if (!yaEsperada)
+            m_finDeEspera = QDeadlineTimer(PlazosDeArranque::actuales().esperaFotoMs);
+        if (m_finDeEspera.hasExpired())
+            mostrarSinFoto(ui->labelImagen);
+        else
+            ui->labelImagen->clear();
         if (!m_plazoFoto) {
             m_plazoFoto = new QTimer(this);
             m_plazoFoto->setSingleShot(true);
@@ -451,7 +471,8 @@ void MainWindow::mostrarFoto()
                     mostrarSinFoto(ui->labelImagen);
             });
         }
-        m_plazoFoto->start(PlazosDeArranque::actuales().esperaFotoMs);
+        if (!m_finDeEspera.hasExpired())
+            m_plazoFoto->start(int(m_finDeEspera.remainingTime()));
     } else {
         mostrarSinFoto(ui->labelImagen);
     }

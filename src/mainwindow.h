@@ -6,6 +6,7 @@
 #include "sesion.h"
 #include "usuario.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMainWindow>
 
@@ -59,6 +60,7 @@ private slots:
 private:
     void cargarUsuarios(const QString &ruta);
     void avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion);
+    void avisarGuardadoFallido(const QString &ruta, const QString &causa);
     void esperarPrimeraFoto();
     void mostrarUsuarioActual();
     void mostrarFoto();
@@ -73,12 +75,14 @@ private:
 
     Ui::MainWindow *ui;
     SesionDeMatches m_sesion;
+    bool m_guardadoFalloAntes = false;
     std::shared_ptr<AlmacenFotos> m_fotos;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
     // The photo the card waits for, and the clock after which it shows the placeholder.
     QString m_fotoEsperada;
     QTimer *m_plazoFoto = nullptr;
+    QDeadlineTimer m_finDeEspera; // counted from when that photo was first waited for
     // The next cards' photos are decoded ahead once the first card is painted.
     bool m_anticipando = false;
     struct Aviso

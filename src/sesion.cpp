@@ -5,11 +5,38 @@
 
 #include "archivodecisiones.h"
 
+#include <QDebug>
 #include <QFileInfo>
+
+namespace {
+qint64 umbralDeCompactado = 64 * 1024;
+}
 
 SesionDeMatches::SesionDeMatches(QObject *parent)
     : QObject(parent)
-{ }
+{
+    m_compactado.setMaxThreadCount(1);
+}
+
+SesionDeMatches::~SesionDeMatches()
+{
+    m_compactado.waitForDone();
+    if (!m_pendiente.isEmpty())
+        guardar();
+    QString causa;
+    if (m_sinCompactar > 0 && !compactarDecisiones(m_rutaDecisiones, &causa))
+        qWarning().noquote() << "No se pudo reescribir" << m_rutaDecisiones << "-" << causa;
+}
+
+void SesionDeMatches::fijarUmbralDeCompactado(qint64 bytes)
+{
+    umbralDeCompactado = bytes;
+}
+
+void SesionDeMatches::esperarCompactado()
+{
+    m_compactado.waitForDone();
+}
 
 SesionDeMatches::Restauracion SesionDeMatches::empezar(
     const QList<Usuario> &usuarios, const QString &rutaDecisiones)
@@ -32,15 +59,19 @@ SesionDeMatches::Restauracion SesionDeMatches::empezar(
         restauracion.ilegible = true;
         restauracion.causaLectura = lectura.causa;
         restauracion.apartadoComo
-            = apartarArchivoDecisiones(rutaDecisiones, &restauracion.causaApartado);
-        // Never written over: what it holds may still be worth something.
-        if (restauracion.apartadoComo.isEmpty())
+            = apartarArchivoDecisiones(lectura.ilegible, &restauracion.causaApartado);
+        // Never written over: what it holds may still be worth something. The file and
+        // its journal go together: one without the other is not what was decided.
+        const QString otro = lectura.ilegible == rutaDecisiones
+            ? rutaDiarioDecisiones(rutaDecisiones)
+            : rutaDecisiones;
+        if (restauracion.apartadoComo.isEmpty()
+            || (QFileInfo::exists(otro) && apartarArchivoDecisiones(otro).isEmpty()))
             m_rutaDecisiones.clear();
         return restauracion;
     }
-    m_decisionesDelArchivo = *lectura.usuarios;
 
-    for (const DecisionesDeUsuario &guardadas : std::as_const(m_decisionesDelArchivo)) {
+    for (const DecisionesDeUsuario &guardadas : std::as_const(*lectura.usuarios)) {
         if (guardadas.nombre != nombres.at(indiceUsuarioPropio))
             continue;
         const DecisionesRestauradas restauradas
@@ -48,12 +79,11 @@ SesionDeMatches::Restauracion SesionDeMatches::empezar(
         m_listaLikes = restauradas.likes;
         for (const int indice : restauradas.matches)
             m_listaMatches.append(Match { indiceUsuarioPropio, indice });
-        m_likesAusentes = restauradas.likesAusentes;
-        m_matchesAusentes = restauradas.matchesAusentes;
         restauracion.matchesNuevos = restauradas.matchesNuevos;
         // Matches that came about while the program was not running are written down.
-        if (!restauradas.matchesNuevos.isEmpty())
-            guardar();
+        for (const int indice : restauradas.matchesNuevos)
+            anotar(CambioDeDecisiones::Tipo::Match, indice);
+        guardar();
         break;
     }
     return restauracion;
@@ -68,8 +98,10 @@ int SesionDeMatches::like()
     paso.esLike = true;
     if (m_indiceMostrado != indiceUsuarioPropio) {
         m_listaLikes.append(m_indiceMostrado);
+        anotar(CambioDeDecisiones::Tipo::Like, m_indiceMostrado);
         if (esMatchNuevo(m_indiceMostrado)) {
             m_listaMatches.append(Match { indiceUsuarioPropio, m_indiceMostrado });
+            anotar(CambioDeDecisiones::Tipo::Match, m_indiceMostrado);
             paso.hizoMatch = true;
         }
     }
@@ -90,7 +122,8 @@ void SesionDeMatches::dislike()
             if (m_listaLikes.at(i) == m_indiceMostrado)
                 paso.likesQuitados.append(int(i));
         }
-        m_listaLikes.removeAll(m_indiceMostrado);
+        if (m_listaLikes.removeAll(m_indiceMostrado) > 0)
+            anotar(CambioDeDecisiones::Tipo::Dislike, m_indiceMostrado);
     }
     m_pasos.append(paso);
     guardar();
@@ -115,11 +148,16 @@ bool SesionDeMatches::deshacer()
     const Paso paso = m_pasos.takeLast();
     if (paso.esLike && paso.indice != indiceUsuarioPropio) {
         m_listaLikes.removeLast();
-        if (paso.hizoMatch)
+        anotar(CambioDeDecisiones::Tipo::DeshacerLike, paso.indice);
+        if (paso.hizoMatch) {
             m_listaMatches.removeLast();
+            anotar(CambioDeDecisiones::Tipo::DeshacerMatch, paso.indice);
+        }
     }
-    for (const int posicion : paso.likesQuitados)
+    for (const int posicion : paso.likesQuitados) {
         m_listaLikes.insert(posicion, paso.indice);
+        anotar(CambioDeDecisiones::Tipo::LikeEn, paso.indice, posicion);
+    }
     m_indiceMostrado = paso.indice;
     guardar();
     return true;
@@ -130,9 +168,8 @@ void SesionDeMatches::olvidar()
 {
     m_listaLikes.clear();
     m_listaMatches.clear();
-    m_likesAusentes.clear();
-    m_matchesAusentes.clear();
     m_pasos.clear();
+    anotar(CambioDeDecisiones::Tipo::Olvidar, indiceUsuarioPropio);
     guardar();
 }
 
@@ -149,26 +186,50 @@ bool SesionDeMatches::esMatchNuevo(int indice) const
     return true;
 }
 
-// Written whole after every decision; an unchanged file is not written again.
-void SesionDeMatches::guardar()
+void SesionDeMatches::anotar(CambioDeDecisiones::Tipo tipo, int indice, int posicion)
 {
     if (m_rutaDecisiones.isEmpty())
         return;
-    QList<int> conMatch;
-    for (const Match &match : std::as_const(m_listaMatches))
-        conMatch.append(match.usuario2);
-    const QList<DecisionesDeUsuario> todas = conDecisiones(m_decisionesDelArchivo,
-        decisionesParaGuardar(
-            m_perfilesNombrados, m_listaLikes, conMatch, m_likesAusentes, m_matchesAusentes));
-    if (todas == m_decisionesDelArchivo && QFileInfo::exists(m_rutaDecisiones))
+    m_pendiente
+        += lineaDiario(CambioDeDecisiones { m_perfilesNombrados.at(indiceUsuarioPropio).nombre,
+            tipo, m_perfilesNombrados.at(indice), posicion });
+}
+
+// The changes not yet written go into the journal: the cost of one decision, whatever
+// the file holds. A failure is said every time; the changes wait for the next write.
+void SesionDeMatches::guardar()
+{
+    if (m_rutaDecisiones.isEmpty() || m_pendiente.isEmpty())
         return;
     QString causa;
-    if (escribirArchivoDecisiones(m_rutaDecisiones, todas, &causa)) {
-        m_decisionesDelArchivo = todas;
-    } else if (!m_falloAvisado) {
-        m_falloAvisado = true;
+    if (!anotarDecisiones(m_rutaDecisiones, m_pendiente, &causa)) {
+        m_fallando = true;
         emit guardadoFallido(m_rutaDecisiones, causa);
+        return;
     }
+    m_sinCompactar += m_pendiente.size();
+    m_pendiente.clear();
+    if (m_fallando) {
+        m_fallando = false;
+        emit guardadoRecuperado();
+    }
+    if (m_sinCompactar >= umbralDeCompactado)
+        compactarAparte();
+}
+
+// The whole file is written on the worker; a decision taken meanwhile only waits for the
+// lock while the worker reads the files or renames the new one into place.
+void SesionDeMatches::compactarAparte()
+{
+    if (m_compactado.activeThreadCount() > 0)
+        return;
+    m_sinCompactar = 0;
+    const QString ruta = m_rutaDecisiones;
+    m_compactado.start([ruta] {
+        QString causa;
+        if (!compactarDecisiones(ruta, &causa))
+            qWarning().noquote() << "No se pudo reescribir" << ruta << "-" << causa;
+    });
 }
 
 SesionDeMatches::EstadoDePerfil SesionDeMatches::estadoDe(int indice) const

@@ -10,11 +10,18 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QThreadPool>
 
 // The run's matching, for the own user (the first profile): which profile is shown, the
 // Likes and Dislikes given to it, the matches they make, taking them back one by one to
 // the start of the run, forgetting them all, and keeping them in the decisions file. It
 // shows nothing: what happened comes back from each call, a failed save as a signal.
+//
+// Each decision is appended to the decisions file's journal as it is taken, so that it
+// costs the same however many are kept; the file is written whole now and then on a
+// worker thread, and at the end of the run. What another program running on the same
+// data decided is never written over: the file only ever takes changes, never this
+// run's lists whole.
 class SesionDeMatches : public QObject
 {
     Q_OBJECT
@@ -23,6 +30,12 @@ public:
     static constexpr int indiceUsuarioPropio = 0;
 
     explicit SesionDeMatches(QObject *parent = nullptr);
+    // Writes what is left in the journal into the file whole.
+    ~SesionDeMatches() override;
+
+    // For tests and the benchmark: how many bytes of journal this run writes before the
+    // file is written whole again (64 KiB).
+    static void fijarUmbralDeCompactado(qint64 bytes);
 
     // What the start found in the decisions file.
     struct Restauracion
@@ -70,9 +83,15 @@ public:
     // Every like and match of the own user goes, and nothing is left to take back.
     void olvidar();
 
+    // Waits for the file being written whole on the worker, if it is.
+    void esperarCompactado();
+
 signals:
-    // The decisions could not be written to `ruta`; said once a run, at the first failure.
+    // The decisions could not be written to `ruta`: said at every failure. They are kept
+    // and written with the next decision that can be.
     void guardadoFallido(const QString &ruta, const QString &causa);
+    // Written again after a failure, everything kept meanwhile included.
+    void guardadoRecuperado();
 
 private:
     // One Like or Dislike of this run, as much as it takes to take it back.
@@ -85,7 +104,11 @@ private:
     };
 
     bool esMatchNuevo(int indice) const;
+    // Appends the change of profile `indice` to the journal (or keeps it for the next
+    // write, when this one fails).
+    void anotar(CambioDeDecisiones::Tipo tipo, int indice, int posicion = 0);
     void guardar();
+    void compactarAparte();
 
     QList<Usuario> m_listaUsuarios;
     QList<Match> m_listaMatches;
@@ -93,15 +116,15 @@ private:
     int m_indiceMostrado = 0;
     QList<Paso> m_pasos;
 
-    // The decisions file: its path (empty: nothing kept), every profile by name, what the
-    // file holds for every own user as last written, and what of the own user's names no
-    // profile now (kept, written back).
+    // The decisions file: its path (empty: nothing kept), every profile by name, the
+    // journal lines not yet written, how much this run appended since the file was last
+    // written whole, and the worker that writes it.
     QString m_rutaDecisiones;
     QList<PerfilNombrado> m_perfilesNombrados;
-    QList<DecisionesDeUsuario> m_decisionesDelArchivo;
-    QList<PerfilNombrado> m_likesAusentes;
-    QList<QPair<int, PerfilNombrado>> m_matchesAusentes;
-    bool m_falloAvisado = false;
+    QByteArray m_pendiente;
+    qint64 m_sinCompactar = 0;
+    bool m_fallando = false;
+    QThreadPool m_compactado;
 };
 
 #endif

@@ -6,9 +6,12 @@
 
 #include "apoyo.h"
 #include "archivochat.h"
+#include "archivodecisiones.h"
+#include "causa.h"
 #include "conversacion.h"
 #include "fotos.h"
 #include "perfilcsv.h"
+#include "sesion.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -23,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -294,6 +298,11 @@ private slots:
     void pegarEnElMensaje();
     void archivoDePerfilesGuardadoComo_data();
     void archivoDePerfilesGuardadoComo();
+    void decisionesQueNoSonUnArchivo_data();
+    void decisionesQueNoSonUnArchivo();
+    void decisionesEnDiscoLleno_data();
+    void decisionesEnDiscoLleno();
+    void decisionesPrivadas();
 
 private:
     Usuario yo = usuarioPropioDePrueba();
@@ -1447,6 +1456,189 @@ void TestEntradasHostiles::archivoDePerfilesGuardadoComo()
     QCOMPARE(ventana.listaMatches().size(), 1);
     QCOMPARE(leerArchivo(ruta), contenido);
     ventana.close();
+}
+
+namespace {
+// The own user and two students, Ana having liked the own user.
+QList<Usuario> perfilesDeDecisiones()
+{
+    return { { "Yo Mismo", "Informática", 22, false, {}, nullptr },
+        { "Ana Ruiz", "Medicina", 21, true, {}, nullptr },
+        { "Eva Sol", "Derecho", 20, false, {}, nullptr } };
+}
+}
+
+void TestEntradasHostiles::decisionesQueNoSonUnArchivo_data()
+{
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<QString>("causa");
+    QTest::addColumn<bool>("alEmpezar");
+    for (const QString cual : { "decisiones.json", "decisiones.json.diario" }) {
+        for (const bool alEmpezar : { true, false }) {
+            const QString cuando = alEmpezar ? " at start" : " planted while running";
+            QTest::addRow(
+                "%s: link to a file of the user's%s", qPrintable(cual), qPrintable(cuando))
+                << cual << "link" << alEmpezar;
+            QTest::addRow("%s: dangling link into a folder of the user's%s", qPrintable(cual),
+                qPrintable(cuando))
+                << cual << "dangling" << alEmpezar;
+            QTest::addRow("%s: FIFO%s", qPrintable(cual), qPrintable(cuando))
+                << cual << "fifo" << alEmpezar;
+        }
+        QTest::addRow("%s: link to /dev/zero", qPrintable(cual)) << cual << "zero" << true;
+        QTest::addRow("%s: device", qPrintable(cual)) << cual << "device" << true;
+    }
+}
+
+// Nothing in the place of the decisions file or its journal is followed, read from or
+// waited on: at start it is set aside and the run starts without decisions, keeping the
+// new ones in files of its own; planted while running, the decision is not saved and says
+// why. The file a link points to never changes, a dangling link's target is never made.
+void TestEntradasHostiles::decisionesQueNoSonUnArchivo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links, FIFOs and device files are Unix ones");
+#else
+    QFETCH(QString, cual);
+    QFETCH(QString, causa);
+    QFETCH(bool, alEmpezar);
+    QTemporaryDir casa;
+    QVERIFY(casa.isValid());
+    const QString ruta = casa.filePath("datos/decisiones.json");
+    const QString enSuLugar = casa.filePath("datos/" + cual);
+    QVERIFY(QDir().mkpath(casa.filePath("datos")));
+    const QByteArray bashrc = "export PATH\n";
+    escribirArchivo(casa.filePath(".bashrc"), bashrc);
+    QVERIFY(QDir(casa.path()).mkdir("autostart"));
+    const QString autostart = casa.filePath("autostart/kerimba.desktop");
+    auto plantar = [&] {
+        QFile::remove(enSuLugar);
+        const QByteArray nombre = QFile::encodeName(enSuLugar);
+        if (causa == u"link")
+            return QFile::link(casa.filePath(".bashrc"), enSuLugar);
+        if (causa == u"dangling")
+            return QFile::link(autostart, enSuLugar);
+        if (causa == u"zero")
+            return QFile::link("/dev/zero", enSuLugar);
+        if (causa == u"fifo")
+            return ::mkfifo(nombre.constData(), 0600) == 0;
+        return ::mknod(nombre.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    };
+    SesionDeMatches sesion;
+    QSignalSpy fallos(&sesion, &SesionDeMatches::guardadoFallido);
+    if (alEmpezar) {
+        if (!plantar())
+            QSKIP("only root makes device files");
+        const SesionDeMatches::Restauracion restauracion
+            = sesion.empezar(perfilesDeDecisiones(), ruta);
+        QVERIFY(restauracion.ilegible);
+        QVERIFY2(!restauracion.apartadoComo.isEmpty(), qPrintable(restauracion.causaApartado));
+        QVERIFY(!QFileInfo::exists(enSuLugar) && !QFileInfo(enSuLugar).isSymLink());
+        sesion.siguiente();
+        QCOMPARE(sesion.like(), 1); // a match with Ana, kept in files of its own
+        QVERIFY(fallos.isEmpty());
+        QCOMPARE(leerArchivoDecisiones(ruta).usuarios->size(), 1);
+    } else {
+        sesion.empezar(perfilesDeDecisiones(), ruta);
+        sesion.siguiente();
+        sesion.like();
+        sesion.siguiente();
+        QVERIFY(compactarDecisiones(ruta));
+        QVERIFY(plantar());
+        sesion.like(); // Eva
+        if (cual == u"decisiones.json.diario") {
+            QCOMPARE(fallos.size(), 1);
+            QCOMPARE(fallos.first().at(1).toString(),
+                causa == u"fifo" ? Causa::noEsArchivo() : Causa::enlace());
+        }
+        QString porQue;
+        if (cual == u"decisiones.json")
+            QVERIFY(!compactarDecisiones(ruta, &porQue));
+        QVERIFY(QFileInfo(enSuLugar).isSymLink() || causa == u"fifo");
+    }
+    QCOMPARE(leerArchivo(casa.filePath(".bashrc")), bashrc);
+    QVERIFY(!QFileInfo::exists(autostart));
+#endif
+}
+
+void TestEntradasHostiles::decisionesEnDiscoLleno_data()
+{
+    QTest::addColumn<bool>("entero");
+    QTest::newRow("a decision appended to the journal") << false;
+    QTest::newRow("the whole file written again") << true;
+}
+
+// A disk that fills up while the decisions are written: the write says so, the files are
+// byte for byte as they were, and the decision is saved with the next write that fits.
+void TestEntradasHostiles::decisionesEnDiscoLleno()
+{
+    QFETCH(bool, entero);
+    QTemporaryDir casa;
+    const QString ruta = casa.filePath("datos/decisiones.json");
+    const QString diario = rutaDiarioDecisiones(ruta);
+    QList<PerfilNombrado> likes;
+    for (int i = 0; i < 200; ++i)
+        likes << PerfilNombrado { QStringLiteral("Alguien %1").arg(i), 1 };
+    QVERIFY(escribirArchivoDecisiones(ruta, { DecisionesDeUsuario { "Yo Mismo", likes, {} } }));
+    SesionDeMatches sesion;
+    QSignalSpy fallos(&sesion, &SesionDeMatches::guardadoFallido);
+    sesion.empezar(perfilesDeDecisiones(), ruta);
+    sesion.siguiente();
+    sesion.siguiente();
+    const QByteArray archivoAntes = leerArchivo(ruta);
+    const QByteArray diarioAntes = leerArchivo(diario);
+    QString causa;
+    {
+        // Below the whole file's size, above the journal's with one more line.
+        const LimiteDeTamano limite(entero ? archivoAntes.size() / 2 : diarioAntes.size() + 8);
+        if (!limite.isValid())
+            QSKIP("no file size limit on this system");
+        if (entero) {
+            QVERIFY(!compactarDecisiones(ruta, &causa));
+        } else {
+            sesion.like();
+            QCOMPARE(fallos.size(), 1);
+            causa = fallos.first().at(1).toString();
+        }
+    }
+    QCOMPARE(causa, Causa::discoLleno());
+    QCOMPARE(leerArchivo(ruta), archivoAntes);
+    QCOMPARE(leerArchivo(diario), diarioAntes);
+    QCOMPARE(QDir(casa.filePath("datos")).entryList(QDir::Files).size(), 2); // no leftovers
+    sesion.dislike(); // Eva's like withdrawn, saved with it
+    QCOMPARE(leerArchivoDecisiones(ruta).usuarios->first().likes, likes);
+}
+
+// A new data folder and new files are the user's alone; a folder already there keeps its
+// permissions.
+void TestEntradasHostiles::decisionesPrivadas()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Unix permissions");
+#else
+    QTemporaryDir casa;
+    const QString ruta = casa.filePath("nueva/decisiones.json");
+    QVERIFY(
+        escribirArchivoDecisiones(ruta, { DecisionesDeUsuario { "Yo", { { "Ana", 1 } }, {} } }));
+    QVERIFY(anotarDecisiones(
+        ruta, lineaDiario({ "Yo", CambioDeDecisiones::Tipo::Like, { "Eva", 1 } })));
+    const auto privados = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Owner, group and others; the "user" flags say what this process may do.
+    const int sinUsuario = 0x7077;
+    QCOMPARE(QFileInfo(casa.filePath("nueva")).permissions() & sinUsuario,
+        privados | QFileDevice::ExeOwner);
+    QCOMPARE(QFileInfo(ruta).permissions() & sinUsuario, privados);
+    QCOMPARE(QFileInfo(rutaDiarioDecisiones(ruta)).permissions() & sinUsuario, privados);
+
+    const QString otra = casa.filePath("abierta/decisiones.json");
+    QVERIFY(QDir().mkpath(casa.filePath("abierta")));
+    const auto abierta = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(casa.filePath("abierta"), abierta));
+    QVERIFY(escribirArchivoDecisiones(otra, {}));
+    QCOMPARE(QFileInfo(casa.filePath("abierta")).permissions() & sinUsuario, abierta);
+#endif
 }
 
 QTEST_MAIN(TestEntradasHostiles)

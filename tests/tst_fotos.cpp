@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "decodificacion.h"
 #include "fotos.h"
 
 #include "apoyo.h"

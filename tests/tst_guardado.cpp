@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -54,7 +55,7 @@ void mostrar(MainWindow &ventana)
 
 std::optional<QList<DecisionesDeUsuario>> archivoDecisiones()
 {
-    return leerDecisiones(leerArchivo(rutaArchivoDecisiones()));
+    return leerArchivoDecisiones(rutaArchivoDecisiones()).usuarios;
 }
 }
 
@@ -219,6 +220,11 @@ void TestGuardado::archivoDanado()
     }
 
     for (int vez = 0; vez < 2; ++vez) {
+        // The second start finds no file, the first run's window gone with its last write.
+        if (vez == 1) {
+            QVERIFY(QFile::remove(ruta));
+            QVERIFY(QFile::remove(rutaDiarioDecisiones(ruta)));
+        }
         RespondedorModales modales;
         MainWindow ventana(rutaPerfiles());
         QVERIFY(ventana.listaLikes().isEmpty());
@@ -245,10 +251,8 @@ void TestGuardado::archivoDanado()
         decidir(ventana, "DL");
         QVERIFY(archivoDecisiones());
         QCOMPARE(matchesDe(ventana), QList<int> { 1 });
-        if (vez == 0) {
-            QFile::remove(ruta);
+        if (vez == 0)
             ventana.close();
-        }
     }
 }
 
@@ -262,8 +266,10 @@ void TestGuardado::noSePuedeGuardar()
     RespondedorModales modales;
     MainWindow ventana(rutaPerfiles());
     mostrar(ventana);
-    decidir(ventana, "DDLL"); // two likes, the second a match: told once
+    decidir(ventana, "DDLL"); // two likes, the second a match: a box, then the status bar
     QCOMPARE(modales.titulos(), (QStringList { "Error", "¡Match!" }));
+    QVERIFY(ventana.statusBar()->currentMessage().contains(
+        "En lugar de la carpeta " + carpeta + " hay un archivo."));
     // The box's first line as ever, the cause on the second.
     const QStringList lineas = modales.textos().first().split(u'\n');
     QCOMPARE(lineas.size(), 2);

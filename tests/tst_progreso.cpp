@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
+#include "plazos.h"
 
 #include "almacenfotos.h"
 #include "apoyo.h"
@@ -138,6 +139,7 @@ private slots:
     void cargaLentaMuestraElProgreso();
     void cancelarSigueSinLasFotos();
     void fotoQueNoLlegaNoDetieneElArranque();
+    void laEsperaSeCuentaDesdeElArranque();
     void laMuestraNoLoMuestra();
     void archivoQueFaltaAvisaSinEspera();
 
@@ -245,6 +247,35 @@ void TestProgreso::fotoQueNoLlegaNoDetieneElArranque()
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
     QVERIFY(boton(ventana, "botonLike")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!imagen->pixmap().isNull(), 10000);
+}
+
+// The first photo stuck: the wait is counted from the start, so the window shows the
+// placeholder as soon as it is shown, not an empty box for a second wait.
+void TestProgreso::laEsperaSeCuentaDesdeElArranque()
+{
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    QStringList rutas;
+    const QString perfiles = perfilesConFotos(dir, &rutas);
+    PlazosDeArranque plazos;
+    plazos.esperaFotoMs = 150;
+    plazos.esperaSinDialogoMs = 100;
+    PlazosDeArranque::fijar(plazos);
+    const DecodificadorLento lento({ { rutas.at(0), 600 } });
+
+    RespondedorModales modales;
+    MainWindow ventana(perfiles);
+    QLabel *imagen = etiqueta(ventana, "labelImagen");
+    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+    ventana.resize(ventana.size() + QSize(10, 10));
+    QCoreApplication::processEvents();
+    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+    // The photo still comes, and takes the placeholder's place.
+    QTRY_VERIFY_WITH_TIMEOUT(!imagen->pixmap().isNull(), 10000);
+    PlazosDeArranque::fijar(PlazosDeArranque());
 }
 
 void TestProgreso::laMuestraNoLoMuestra()

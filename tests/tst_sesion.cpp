@@ -5,6 +5,8 @@
 #include "reloj.h"
 #include "sesion.h"
 
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,6 +80,9 @@ private slots:
     void noSePuedeGuardar_data();
     void noSePuedeGuardar();
     void sinPerfilesNadaCambia();
+    void dosProgramasALaVez_data();
+    void dosProgramasALaVez();
+    void matadoEnCualquierMomento();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -364,7 +369,8 @@ void TestSesion::archivoIlegibleSeAparta()
     QCOMPARE(matchesDe(sesion), QList<int> { 1 });
 }
 
-// The cause of a decisions file that cannot be written, said once a run.
+// The cause of a decisions file that cannot be written, said at every failure; what could
+// not be written is kept and goes with the first decision that can be.
 void TestSesion::noSePuedeGuardar_data()
 {
     QTest::addColumn<QString>("caso");
@@ -391,14 +397,28 @@ void TestSesion::noSePuedeGuardar()
     SesionDeMatches sesion;
     QSignalSpy fallos(&sesion, &SesionDeMatches::guardadoFallido);
     sesion.empezar(perfiles(), m_ruta);
+    QSignalSpy recuperados(&sesion, &SesionDeMatches::guardadoRecuperado);
     ::decidir(sesion, "DDLL"); // two likes, the second a match
-    QFile::setPermissions(
-        carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(fallos.size(), 1);
-    QCOMPARE(fallos.first().at(0).toString(), m_ruta);
-    QCOMPARE(fallos.first().at(1).toString(), causa);
+    QCOMPARE(fallos.size(), 2);
+    for (const QList<QVariant> &fallo : std::as_const(fallos)) {
+        QCOMPARE(fallo.at(0).toString(), m_ruta);
+        QCOMPARE(fallo.at(1).toString(), causa);
+    }
     QCOMPARE(sesion.listaLikes(), (QList<int> { 2, 3 }));
     QCOMPARE(matchesDe(sesion), QList<int> { 3 });
+    QVERIFY(recuperados.isEmpty());
+
+    if (caso == u"archivo")
+        QVERIFY(QFile::remove(carpeta));
+    QFile::setPermissions(
+        carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ::decidir(sesion, "D"); // withdraws nothing: what was kept goes alone
+    QCOMPARE(recuperados.size(), 1);
+    QCOMPARE(fallos.size(), 2);
+    const QList<PerfilNombrado> likes { { "Eva Sol", 1 }, { "Luz Mar", 1 } };
+    const QList<PerfilNombrado> matches { { "Luz Mar", 1 } };
+    QCOMPARE(leerArchivoDecisiones(m_ruta).usuarios,
+        std::optional(QList { DecisionesDeUsuario { "Yo Mismo", likes, matches } }));
 }
 
 void TestSesion::sinPerfilesNadaCambia()
@@ -412,6 +432,107 @@ void TestSesion::sinPerfilesNadaCambia()
     QCOMPARE(sesion.indiceMostrado(), 0);
     QVERIFY(!sesion.puedeDeshacer());
     QVERIFY(!QFileInfo::exists(m_ruta));
+}
+
+namespace {
+// The program that decides in a loop, beside this test.
+QString decisor()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/decisor");
+}
+
+// The numbers n of the likes of "<etiqueta> n" among `likes`, in their order.
+QList<int> numerosDe(const QList<PerfilNombrado> &likes, const QString &etiqueta)
+{
+    QList<int> numeros;
+    for (const PerfilNombrado &like : likes) {
+        if (like.nombre.startsWith(etiqueta + u' '))
+            numeros << like.nombre.mid(etiqueta.size() + 1).toInt();
+    }
+    return numeros;
+}
+
+QList<int> unoA(int n)
+{
+    QList<int> numeros;
+    for (int i = 1; i <= n; ++i)
+        numeros << i;
+    return numeros;
+}
+}
+
+// Two programs deciding at once on the same data, the file written whole again and again
+// by both: neither loses a decision of the other, for one own user or for two.
+void TestSesion::dosProgramasALaVez_data()
+{
+    QTest::addColumn<QString>("otroPropio");
+    QTest::newRow("two own users: neither entry erased") << "Beto";
+    QTest::newRow("one own user: the likes of both kept") << "Ana";
+}
+
+void TestSesion::dosProgramasALaVez()
+{
+    QFETCH(QString, otroPropio);
+    constexpr int porPrograma = 400;
+    QProcess uno;
+    QProcess otro;
+    uno.start(decisor(), { m_ruta, "Ana", "uno", QString::number(porPrograma), "2000" });
+    otro.start(decisor(), { m_ruta, otroPropio, "otro", QString::number(porPrograma), "2000" });
+    for (QProcess *programa : { &uno, &otro }) {
+        QVERIFY2(programa->waitForStarted(), qPrintable(programa->errorString()));
+        QVERIFY(programa->waitForFinished(120000));
+        QCOMPARE(programa->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa->exitCode(), 0);
+    }
+    const LecturaDecisiones lectura = leerArchivoDecisiones(m_ruta);
+    QVERIFY2(lectura.usuarios, qPrintable(lectura.causa));
+    QList<PerfilNombrado> deAna;
+    QList<PerfilNombrado> deOtro;
+    for (const DecisionesDeUsuario &usuario : *lectura.usuarios) {
+        QVERIFY(usuario.nombre == u"Ana" || usuario.nombre == otroPropio);
+        (usuario.nombre == u"Ana" ? deAna : deOtro) = usuario.likes;
+    }
+    if (otroPropio == u"Ana")
+        deOtro = deAna;
+    QCOMPARE(numerosDe(deAna, "uno"), unoA(porPrograma));
+    QCOMPARE(numerosDe(deOtro, "otro"), unoA(porPrograma));
+    QCOMPARE(lectura.usuarios->size(), otroPropio == u"Ana" ? 1 : 2);
+}
+
+// A program killed at any moment, the file being written whole every few likes: every
+// like written before the kill is there, in order, and nothing after one that is missing.
+// Each run goes on with the files the one before left.
+void TestSesion::matadoEnCualquierMomento()
+{
+    QList<int> escritos;
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+        QProcess programa;
+        programa.start(
+            decisor(), { m_ruta, "Ana", "v" + QString::number(vuelta), "100000", "1500" });
+        QVERIFY2(programa.waitForStarted(), qPrintable(programa.errorString()));
+        const int hasta = QRandomGenerator::global()->bounded(1, 300);
+        int ultimo = 0;
+        while (ultimo < hasta && programa.waitForReadyRead(30000)) {
+            while (programa.canReadLine())
+                ultimo = programa.readLine().trimmed().toInt();
+        }
+        programa.kill();
+        QVERIFY(programa.waitForFinished(30000));
+        escritos << ultimo;
+    }
+    const LecturaDecisiones lectura = leerArchivoDecisiones(m_ruta);
+    QVERIFY2(lectura.usuarios, qPrintable(lectura.causa));
+    QCOMPARE(lectura.usuarios->size(), 1);
+    for (int vuelta = 0; vuelta < escritos.size(); ++vuelta) {
+        const QList<int> numeros
+            = numerosDe(lectura.usuarios->first().likes, "v" + QString::number(vuelta));
+        QVERIFY2(numeros.size() >= escritos.at(vuelta),
+            qPrintable(QStringLiteral("run %1: %2 of %3")
+                           .arg(vuelta)
+                           .arg(numeros.size())
+                           .arg(escritos.at(vuelta))));
+        QCOMPARE(numeros, unoA(int(numeros.size())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSesion)
