@@ -9,6 +9,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     presentarseAlEscritorio();
+#ifdef Q_OS_WIN
+    cargarFuenteDeEmoji(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/NotoColorEmoji.ttf"));
+#endif
     instalarTraduccionDeQt(app);
     MainWindow ventana;
     ventana.show();
