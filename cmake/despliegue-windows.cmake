@@ -45,3 +45,15 @@ if(KERIMBA_TRADUCCION_QT)
 else()
     message(WARNING "qtbase_es.qm not found (qt6-translations-l10n): the zip's standard buttons will be in English")
 endif()
+
+# The colour emoji font, which the program loads from beside itself (src/escritorio.cpp):
+# Windows' own one Qt's FreeType engine draws in black, and Wine's list of the Linux one is
+# a bitmap font of one size. Debian's file, with its licence.
+find_file(KERIMBA_FUENTE_EMOJI NotoColorEmoji.ttf PATHS /usr/share/fonts/truetype/noto
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT KERIMBA_FUENTE_EMOJI)
+    message(FATAL_ERROR "NotoColorEmoji.ttf not found (fonts-noto-color-emoji, scripts/deps)")
+endif()
+install(FILES ${KERIMBA_FUENTE_EMOJI} DESTINATION ${KERIMBA_CARPETA_PROGRAMA}/fonts)
+install(FILES /usr/share/doc/fonts-noto-color-emoji/copyright
+    DESTINATION ${KERIMBA_CARPETA_PROGRAMA}/fonts RENAME NotoColorEmoji-LICENCIA.txt)

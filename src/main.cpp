@@ -10,6 +10,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     presentarseAlEscritorio();
+#ifdef Q_OS_WIN
+    cargarFuenteDeEmoji(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/NotoColorEmoji.ttf"));
+#endif
     instalarTraduccionDeQt(app);
     Programa programa(perfilesDelArranque(app.arguments()));
     programa.mostrar();

@@ -2,8 +2,10 @@
 # The folder the Windows zip holds, installed into a temporary prefix: the files a user
 # needs are there, and every library that the program and its plug-ins load is either in
 # the folder or part of Windows itself, so that kerimba.exe starts on a machine that has
-# neither Qt nor MinGW.
-#   cmake -DCONSTRUCCION=<build dir> -DOBJDUMP=<MinGW objdump> -P despliegue_windows.cmake
+# neither Qt nor MinGW; and kerimba.exe carries the icon, version and manifest Explorer and
+# Windows read.
+#   cmake -DCONSTRUCCION=<build dir> -DOBJDUMP=<MinGW objdump> -DWRESTOOL=<wrestool>
+#         -DICOTOOL=<icotool> -DVERSION=<x.y.z> -P despliegue_windows.cmake
 cmake_minimum_required(VERSION 3.21)
 
 set(destino "${CONSTRUCCION}/prueba-despliegue")
@@ -16,7 +18,8 @@ endif()
 
 foreach(archivo kerimba.exe datos/usuarios.csv qt.conf CREDITOS.md LICENSE.txt
         Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
-        styles/qwindowsvistastyle.dll imageformats/qjpeg.dll)
+        styles/qwindowsvistastyle.dll imageformats/qjpeg.dll translations/qtbase_es.qm
+        fonts/NotoColorEmoji.ttf fonts/NotoColorEmoji-LICENCIA.txt)
     if(NOT EXISTS "${destino}/${archivo}")
         message(SEND_ERROR "missing from the folder: ${archivo}")
     endif()
@@ -54,5 +57,35 @@ foreach(binario IN LISTS binarios)
             message(SEND_ERROR "${quien} needs ${nombre}, which is neither in the folder nor part of Windows")
         endif()
     endforeach()
+endforeach()
+
+# The resources of the executable: the icon at every size, the version and the manifest.
+set(exe "${destino}/kerimba.exe")
+execute_process(COMMAND "${WRESTOOL}" -x -t 14 -o "${destino}/icono.ico" "${exe}"
+    RESULT_VARIABLE estado)
+execute_process(COMMAND "${ICOTOOL}" -l "${destino}/icono.ico" OUTPUT_VARIABLE iconos)
+string(REGEX MATCHALL "--width=[0-9]+" anchos "${iconos}")
+if(NOT estado EQUAL 0 OR NOT anchos STREQUAL "--width=16;--width=32;--width=48;--width=64;--width=128;--width=256")
+    message(SEND_ERROR "kerimba.exe's icon is not at 16 to 256 px: ${iconos}")
+endif()
+
+execute_process(COMMAND "${WRESTOOL}" -x --raw -t 16 -o "${destino}/version.bin" "${exe}")
+if(EXISTS "${destino}/version.bin")
+    file(STRINGS "${destino}/version.bin" textos ENCODING UTF-16LE)
+endif()
+foreach(esperado "ProductName" "Kerimba" "ProductVersion" "FileVersion" "${VERSION}"
+        "LegalCopyright" "GPL-3.0-or-later")
+    if(NOT esperado IN_LIST textos)
+        message(SEND_ERROR "kerimba.exe's version information lacks \"${esperado}\": ${textos}")
+    endif()
+endforeach()
+
+execute_process(COMMAND "${WRESTOOL}" -x --raw -t 24 -n 1 "${exe}" OUTPUT_VARIABLE manifiesto)
+foreach(esperado "<dpiAwareness[^>]*>PerMonitorV2" "<dpiAware[^>]*>true/pm"
+        "<activeCodePage[^>]*>UTF-8<"
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"")
+    if(NOT manifiesto MATCHES "${esperado}")
+        message(SEND_ERROR "kerimba.exe's manifest lacks ${esperado}:\n${manifiesto}")
+    endif()
 endforeach()
 file(REMOVE_RECURSE "${destino}")

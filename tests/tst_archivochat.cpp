@@ -89,6 +89,9 @@ void TestArchivoChat::agregar()
 // Read access is only for the look at the last byte: without it the line still goes in.
 void TestArchivoChat::soloDeEscritura()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
+#endif
     escribirArchivo(archivo, "OTRO|2024-03-05T09:00:00|antes\n");
     QFile permisos(archivo);
     QVERIFY(permisos.setPermissions(QFileDevice::WriteOwner));
@@ -179,14 +182,21 @@ void TestArchivoChat::noEsUnArchivo_data()
 // changed, and nothing waits on it.
 void TestArchivoChat::noEsUnArchivo()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("links, FIFOs and device files in the working folder are Unix ones");
-#else
     QFETCH(QString, causa);
+#ifdef Q_OS_WIN
+    if (causa != u"directory")
+        QSKIP(causa == u"fifo"       ? "Windows has no FIFOs in its folders"
+                : causa == u"device" ? "Windows has no device files in its folders"
+                                     : "QFile::link makes a shortcut file on Windows, not a link");
+#endif
     QTemporaryDir aparte;
     QVERIFY(aparte.isValid());
     const QString destino = aparte.filePath("bashrc");
-    if (causa == u"link") {
+    if (causa == u"directory") {
+        QVERIFY(QDir().mkdir(archivo));
+    }
+#ifdef Q_OS_UNIX
+    else if (causa == u"link") {
         escribirArchivo(destino, "OTRO|2024-03-05T09:00:00|ajeno\n");
         QVERIFY(QFile::link(destino, archivo));
     } else if (causa == u"dangling") {
@@ -195,12 +205,11 @@ void TestArchivoChat::noEsUnArchivo()
         QVERIFY(QFile::link("/dev/zero", archivo));
     } else if (causa == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(archivo).constData(), 0600), 0);
-    } else if (causa == u"directory") {
-        QVERIFY(QDir().mkdir(archivo));
     } else if (::mknod(QFile::encodeName(archivo).constData(), S_IFCHR | 0666, makedev(1, 3))
         != 0) {
         QSKIP("only root makes device files");
     }
+#endif
     const QString antes = entrada(archivo);
     const QString antesDestino = entrada(destino);
 
@@ -210,7 +219,6 @@ void TestArchivoChat::noEsUnArchivo()
     QCOMPARE(entrada(destino), antesDestino);
     QCOMPARE(QDir(aparte.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         causa == u"link" ? QStringList { "bashrc" } : QStringList());
-#endif
 }
 
 void TestArchivoChat::formaDescompuesta_data()

@@ -1139,22 +1139,28 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     QFETCH(QString, texto);
     QFETCH(QString, recurso);
     texto.replace(QStringLiteral("@DIR@"), m_dir->path());
-#ifndef Q_OS_LINUX
-    QSKIP("the opens of a file and a FIFO are watched through Linux's inotify and /proc");
-#else
+    // The opens of the file and the FIFO, and the memory taken, are watched through Linux's
+    // inotify and /proc; elsewhere what the windows show is checked alone.
+#ifdef Q_OS_LINUX
     const TopeDeMemoria tope(1024);
-
     std::unique_ptr<VigiaDeAperturas> vigiaArchivo;
     std::unique_ptr<VigiaDeFifo> vigiaFifo;
+#endif
     if (recurso == u"file") {
         QImage foto(64, 400, QImage::Format_RGB32);
         foto.fill(Qt::red);
         QVERIFY(foto.save(m_dir->filePath("foto.png")));
+#ifdef Q_OS_LINUX
         vigiaArchivo = std::make_unique<VigiaDeAperturas>(m_dir->filePath("foto.png"));
         QVERIFY(vigiaArchivo->valido());
+#endif
     } else if (recurso == u"fifo") {
+#ifdef Q_OS_LINUX
         QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath("fifo")).constData(), 0600) == 0);
         vigiaFifo = std::make_unique<VigiaDeFifo>(m_dir->filePath("fifo"));
+#else
+        QSKIP("Windows has no FIFOs in its folders");
+#endif
     }
 
     const QString ruta = m_dir->filePath("usuarios.csv");
@@ -1207,12 +1213,13 @@ void TestEntradasHostiles::textoDeFueraEnLaVentana()
     clic(ventana, "btnVerMatches");
     QCOMPARE(enLaLista, QStringList { texto });
 
+#ifdef Q_OS_LINUX
     if (vigiaArchivo)
         QCOMPARE(vigiaArchivo->aperturas(), 0);
     if (vigiaFifo)
         QVERIFY(!vigiaFifo->leida());
-    ventana.close();
 #endif
+    ventana.close();
 }
 
 void TestEntradasHostiles::nombreConSaltosYControles_data()

@@ -7,6 +7,8 @@
 #include "usuario.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWindow>
@@ -65,6 +67,7 @@ private slots:
     void pngsAlDiaConElSvg();
     void entradaDeEscritorioDelId();
     void todasLasVentanasLlevanElIcono();
+    void emojiALaAlturaDelTexto();
 
 private:
 };
@@ -113,7 +116,9 @@ void TestEscritorio::pngsAlDiaConElSvg_data()
 void TestEscritorio::pngsAlDiaConElSvg()
 {
     QFETCH(int, lado);
-
+#ifdef Q_OS_WIN
+    QSKIP("rsvg-convert is a Linux program, which a Windows test cannot start");
+#endif
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if (rsvg.isEmpty())
         QSKIP("rsvg-convert is not installed (scripts/deps installs librsvg2-bin)");
@@ -172,6 +177,43 @@ void TestEscritorio::todasLasVentanasLlevanElIcono()
     QCOMPARE(chat.windowHandle()->icon().cacheKey(), programa);
     chat.close();
     principal.close();
+}
+
+// The colour emoji font the Windows zip brings, loaded as the program does there: it stands
+// in after the interface's font, and an emoji in it comes out in colour and at most twice
+// the height of text of its size, never at the font's one bitmap size (128 px).
+void TestEscritorio::emojiALaAlturaDelTexto()
+{
+    QVERIFY(!cargarFuenteDeEmoji(QStringLiteral(KERIMBA_RECURSOS "/icono/kerimba.svg")));
+    QVERIFY(cargarFuenteDeEmoji(QStringLiteral(KERIMBA_FUENTE_EMOJI)));
+    QCOMPARE(QGuiApplication::font().families().size(), 2);
+    QCOMPARE(QGuiApplication::font().families().last(), familiaDeEmoji());
+    QFont fuente(familiaDeEmoji());
+    fuente.setPixelSize(16);
+
+    QImage lienzo(200, 200, QImage::Format_ARGB32);
+    lienzo.fill(Qt::white);
+    {
+        QPainter pintor(&lienzo);
+        pintor.setFont(fuente);
+        pintor.drawText(QPoint(20, 100), QString::fromUtf8("\xF0\x9F\x98\x80")); // 😀
+    }
+    int arriba = lienzo.height();
+    int abajo = -1;
+    bool deColor = false;
+    for (int y = 0; y < lienzo.height(); ++y) {
+        for (int x = 0; x < lienzo.width(); ++x) {
+            const QColor color = lienzo.pixelColor(x, y);
+            if (color == Qt::white)
+                continue;
+            arriba = std::min(arriba, y);
+            abajo = std::max(abajo, y);
+            deColor = deColor || color.hsvSaturation() > 128;
+        }
+    }
+    QVERIFY(deColor);
+    QVERIFY2(abajo - arriba + 1 <= 2 * QFontMetrics(fuente).height(),
+        qPrintable(QStringLiteral("the emoji is %1 px tall").arg(abajo - arriba + 1)));
 }
 
 QTEST_MAIN(TestEscritorio)

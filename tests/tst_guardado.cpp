@@ -213,6 +213,9 @@ void TestGuardado::archivoDanado()
     if (!esCarpeta)
         escribirArchivo(ruta, contenido);
     if (ilegible) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows cannot keep a file's owner from reading it through its attributes");
+#endif
         QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
         QFile prueba(ruta);
         if (prueba.open(QIODevice::ReadOnly))

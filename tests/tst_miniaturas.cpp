@@ -65,20 +65,17 @@ QList<QPair<QByteArray, QByteArray>> trozos(const QByteArray &datos)
     return lista;
 }
 
+#ifdef Q_OS_UNIX
 int permisos(const QString &ruta)
 {
-#ifdef Q_OS_UNIX
     struct stat estado
     {
     };
     if (::stat(QFile::encodeName(ruta).constData(), &estado) != 0)
         return -1;
     return int(estado.st_mode & 07777);
-#else
-    Q_UNUSED(ruta);
-    return -1;
-#endif
 }
+#endif
 
 const QSize cajaNormal(500, 500);
 }
