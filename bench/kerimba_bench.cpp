@@ -19,7 +19,9 @@
 #include "perfilcsv.h"
 #include "seguidordearchivo.h"
 #include "sesion.h"
+#ifdef KERIMBA_CON_SYNCTHING
 #include "syncthing.h"
+#endif
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -1456,6 +1458,9 @@ void filas(const QDir &dir, int veces, const Fila &fila, const Razon &razon)
         cifra(soloUno, " ms"), razon(recibir, soloUno));
 
     // The whole way: Ana's send to Lucía's follower, through both engines.
+#ifndef KERIMBA_CON_SYNCTHING
+    std::printf("shared through Syncthing: not measured (this build has no Qt Network)\n");
+#else
     const QString motivo = ParDeSyncthing::motivoParaNoCorrer();
     if (!motivo.isEmpty()) {
         std::printf("shared through Syncthing: not measured (%s)\n", qPrintable(motivo));
@@ -1498,6 +1503,7 @@ void filas(const QDir &dir, int veces, const Fila &fila, const Razon &razon)
     std::printf("  (through two Syncthing instances, median of %d; beside: the 1 s watcher delay "
                 "configured)\n",
         envios);
+#endif
 }
 
 } // namespace compartida

@@ -66,10 +66,9 @@ void TestCarpetaPrivada::crear()
     QFETCH(bool, creada);
     QFETCH(int, modoDatos);
     QFETCH(int, modoCarpeta);
-#ifndef Q_OS_UNIX
-    QSKIP("permission bits are Unix's");
-#else
+#ifdef Q_OS_UNIX
     const MascaraUsual mascara;
+#endif
     const QString datos = m_dir->filePath("datos");
     const QString carpeta = datos + QStringLiteral("/kerimba");
     if (antes == u"file above") {
@@ -82,8 +81,14 @@ void TestCarpetaPrivada::crear()
             escribirArchivo(carpeta, "x");
     }
     QCOMPARE(crearCarpetaPrivada(carpeta), creada);
+#ifdef Q_OS_UNIX
     QCOMPARE(modo(datos), modoDatos);
     QCOMPARE(modo(carpeta), modoCarpeta);
+#else
+    // Windows keeps no permission bits: whether the folder is there is what can be seen.
+    Q_UNUSED(modoDatos);
+    Q_UNUSED(modoCarpeta);
+    QCOMPARE(QFileInfo(carpeta).isDir(), creada || antes == u"folder");
 #endif
 }
 
