@@ -268,8 +268,8 @@ void TestConversacion::leer_data()
         << Mensajes { mensaje(true, "2024-03-05T09:07:41", "a\nsegunda"), mensaje(false, "", "b") };
     QTest::newRow("last line without line end") << QByteArray(
         "YO|t|a\nOTRO|t|b") << Mensajes { mensaje(true, "", "a"), mensaje(false, "", "b") };
-    QTest::newRow("a CR inside a line stays")
-        << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\rb\r\nc\r") };
+    QTest::newRow("a CR alone ends a line")
+        << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\nb\n\nc\n") };
     QTest::newRow("line separators are line breaks")
         << QByteArray("YO|t|uno\xE2\x80\xA8\xE2\x80\xA8"
                       "dos|tres|cuatro\xE2\x80\xA8\r\n")

@@ -868,7 +868,7 @@ void TestEntradasHostiles::mensajeLargoSinCortes_data()
     QTest::newRow("300 KB of one letter") << QString(300 * 1024, u'x');
     QTest::newRow("1 MB of one letter") << QString(1024 * 1024, u'x');
     QTest::newRow("1 MB of less-than signs") << QString(1024 * 1024, u'<');
-    QTest::newRow("1 MB of unclosed tags") << QStringLiteral("<b>").repeated(350 * 1024);
+    QTest::newRow("1 MB of unclosed tags") << QStringLiteral("<b>").repeated(1024 * 1024 / 3);
 }
 
 // A long message without a place to break a line is sent, shown in view and replayed whole:
