@@ -11,6 +11,7 @@
 #include "idioma.h"
 #include "jpeg.h"
 #include "mainwindow.h"
+#include "paginasconversacion.h"
 #include "perfilcsv.h"
 #include "usuario.h"
 
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -353,6 +355,51 @@ int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados
     return app.exec();
 }
 
+// The whole conversation scrolled through, from its end to the top and back to the end, a
+// page at a time: the median and the slowest page, from the scroll to the repainted view,
+// and the peak memory beyond the open chat's. The naive way is the chat as it was: every
+// message read kept in a list beside the transcript, none read again.
+int recorrido(QApplication &app, const QString &conversacion, bool ingenuo)
+{
+    ParDeChat par(conversacion);
+    ChatWindow chat(&par.yo, &par.ana);
+    auto *transcripcion = chat.findChild<QTextEdit *>(QStringLiteral("txtChat"));
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    chat.show();
+    QTimer::singleShot(0, &chat, [&] {
+        QCoreApplication::processEvents();
+        const long abierto = memoriaPicoKib();
+        QFile archivo(conversacion);
+        archivo.open(QIODevice::ReadOnly);
+        LectorDesdeElFinal lector(&archivo);
+        std::deque<PaginasDeConversacion::Mensaje> todos;
+        QList<double> paginas;
+        QElapsedTimer reloj;
+        auto pagina = [&](bool arriba) {
+            reloj.start();
+            barra->setValue(arriba ? barra->minimum() : barra->maximum());
+            transcripcion->viewport()->repaint();
+            paginas << reloj.nsecsElapsed() / 1e6;
+        };
+        while (chat.quedanMensajesAnteriores()) {
+            pagina(true);
+            if (!ingenuo)
+                continue;
+            const QList<MensajeGuardado> leidos = lector.anteriores(ChatWindow::mensajesPorPagina);
+            for (auto it = leidos.crbegin(); it != leidos.crend(); ++it)
+                todos.push_front({ it->esPropio, it->hora.date(), it->hora, it->texto });
+        }
+        while (chat.quedanMensajesSiguientes())
+            pagina(false);
+        std::sort(paginas.begin(), paginas.end());
+        std::printf("abierto=%ld paginas=%lld maximo=%.4f guardados=%zu\n", abierto,
+            qlonglong(paginas.size()), paginas.isEmpty() ? 0.0 : paginas.last(), todos.size());
+        informar(0, paginas.isEmpty() ? 0.0 : paginas.at(paginas.size() / 2));
+        app.quit();
+    });
+    return app.exec();
+}
+
 // The same window with one label and one button with an emoji: the floor of a window
 // that draws text, which pays for loading the fonts.
 int ventanaConTexto(QApplication &app)
@@ -457,6 +504,8 @@ int hijo(QApplication &app, const QStringList &argumentos)
     if (escenario == u"pagina" || escenario == u"pagina-ingenua")
         return paginaAnterior(
             app, argumentos.value(1), argumentos.value(2).toInt(), escenario == u"pagina-ingenua");
+    if (escenario == u"recorrido" || escenario == u"recorrido-ingenuo")
+        return recorrido(app, argumentos.value(1), escenario == u"recorrido-ingenuo");
     if (escenario == u"pagina-siguiente")
         return paginaAnterior(app, argumentos.value(1), argumentos.value(2).toInt(), false, true);
     qFatal("unknown scenario %s", qPrintable(escenario));
@@ -880,6 +929,39 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
         = medir(QStringList { QStringLiteral("pagina-siguiente") } + pagina, veces, false);
     fila(QStringLiteral("  a page back at the end, scrolling down"), cifra(siguiente.ms, " ms"),
         QStringLiteral("-"), QString());
+
+    // Scrolled through to the top and back once: one run, it takes a while.
+    struct Recorrido
+    {
+        Medida medida;
+        double abiertoMib = 0;
+        double maximo = 0;
+    };
+    auto recorrer = [&](const QString &escenario) {
+        QString resto;
+        Recorrido hecho;
+        hecho.medida = medirEn({ escenario, largo }, 1, false, Entorno(), &resto);
+        long abierto = 0, guardados = 0;
+        long long paginas = 0;
+        const QString linea = resto.split(u'\n').filter(QStringLiteral("abierto=")).value(0);
+        std::sscanf(linea.toUtf8().constData(), "abierto=%ld paginas=%lld maximo=%lf guardados=%ld",
+            &abierto, &paginas, &hecho.maximo, &guardados);
+        hecho.abiertoMib = abierto / 1024.0;
+        return hecho;
+    };
+    const Recorrido nuestro = recorrer(QStringLiteral("recorrido"));
+    const Recorrido ingenuo = recorrer(QStringLiteral("recorrido-ingenuo"));
+    const double crecido = qMax(0.01, nuestro.medida.mib - nuestro.abiertoMib);
+    const double crecidoIngenuo = qMax(0.01, ingenuo.medida.mib - ingenuo.abiertoMib);
+    fila(QStringLiteral("scrolled to the top and back: memory beyond the open chat"),
+        cifra(crecido, " MiB"), cifra(crecidoIngenuo, " MiB"), razon(crecidoIngenuo, crecido));
+    std::printf("  goal: <= +30 MiB: %s\n", crecido <= 30 ? "met" : "NOT met");
+    fila(QStringLiteral("  a page on the way (median, slowest)"),
+        cifra(nuestro.medida.ms, " ms") + QStringLiteral(", ") + cifra(nuestro.maximo, " ms"),
+        cifra(ingenuo.medida.ms, " ms") + QStringLiteral(", ") + cifra(ingenuo.maximo, " ms"),
+        QString());
+    std::printf("  goal: every page <= 30 ms: %s\n", nuestro.maximo <= 30 ? "met" : "NOT met");
+    std::fflush(stdout);
 }
 
 int padre(int veces)
