@@ -173,12 +173,13 @@ void mostrarCambio(QTextEdit *transcripcion, const EstiloDeTranscripcion &estilo
         ancla.setPosition(queda.position());
     }
 
+    // Each end in an edit of its own: the layout redoes the paragraphs from where an edit
+    // starts to where it ends, so one edit over both would lay out every paragraph kept.
+    // The end that grows goes first: a transcript that shrank first could pull the view to
+    // an end, which asks for a page while this one is half written.
     QTextCursor cursor(documento);
-    cursor.beginEditBlock();
-    if (!quedan) {
-        cursor.select(QTextCursor::Document);
-        cursor.removeSelectedText();
-    } else {
+    auto editarArriba = [&] {
+        cursor.beginEditBlock();
         if (cambio.quitarArriba > 0)
             quitarArriba(cursor, int(cambio.quitarArriba));
         if (!cambio.ponerArriba.isEmpty()) {
@@ -189,12 +190,27 @@ void mostrarCambio(QTextEdit *transcripcion, const EstiloDeTranscripcion &estilo
             cursor.setPosition(0);
             escribirFilas(cursor, estilo, paginas, cambio.ponerArriba, true);
         }
-        if (cambio.quitarAbajo > 0)
+        cursor.endEditBlock();
+    };
+    auto editarAbajo = [&] {
+        cursor.beginEditBlock();
+        if (!quedan) {
+            cursor.select(QTextCursor::Document);
+            cursor.removeSelectedText();
+        } else if (cambio.quitarAbajo > 0) {
             quitarAbajo(cursor, int(cambio.quitarAbajo));
-    }
-    cursor.movePosition(QTextCursor::End);
-    escribirFilas(cursor, estilo, paginas, cambio.ponerAbajo, documento->isEmpty());
-    cursor.endEditBlock();
+        }
+        cursor.movePosition(QTextCursor::End);
+        escribirFilas(cursor, estilo, paginas, cambio.ponerAbajo, documento->isEmpty());
+        cursor.endEditBlock();
+    };
+    const bool abajoPrimero = !cambio.ponerAbajo.isEmpty();
+    if (abajoPrimero)
+        editarAbajo();
+    if (arriba)
+        editarArriba();
+    if (!abajoPrimero)
+        editarAbajo();
 
     if (arriba)
         barra->setValue(

@@ -273,24 +273,27 @@ char LectorDesdeElFinal::byteEn(qint64 posicion)
 }
 
 // Where the line that ends at `fin` starts: just after the line end before it (LF, or a CR
-// not followed by LF), or 0. -1 when the file cannot be read there.
+// not followed by LF), or 0. -1 when the file cannot be read there. Scans what is held of the
+// file first: the lines of a page lie one before the other in one stretch.
 qint64 LectorDesdeElFinal::inicioDeLinea(qint64 fin)
 {
     for (qint64 hasta = fin; hasta > 0;) {
-        const qint64 desde = qMax(qint64(0), hasta - largoDeTramo);
         // With the byte after, which tells a CR alone from that of a CR LF.
-        if (!cargarTramo(desde, hasta + 1))
+        const qint64 necesario = qMin(m_tamano, hasta + 1);
+        const bool tenido
+            = m_inicioTramo < hasta && necesario <= m_inicioTramo + qint64(m_tramo.size());
+        if (!tenido && !cargarTramo(hasta - largoDeTramo, necesario))
             return -1;
         const char *datos = m_tramo.constData();
         const qint64 base = m_inicioTramo;
-        for (qint64 i = hasta - 1; i >= desde; --i) {
+        for (qint64 i = hasta - 1; i >= base; --i) {
             const char c = datos[i - base];
             if (c == '\n')
                 return i + 1;
             if (c == '\r' && (i + 1 >= m_tamano || datos[i + 1 - base] != '\n'))
                 return i + 1;
         }
-        hasta = desde;
+        hasta = base;
     }
     return 0;
 }
@@ -299,13 +302,17 @@ qint64 LectorDesdeElFinal::inicioDeLinea(qint64 fin)
 qint64 LectorDesdeElFinal::finDeLinea(qint64 inicio)
 {
     for (qint64 desde = inicio; desde < m_final;) {
-        const qint64 hasta = qMin(m_final, desde + largoDeTramo);
-        if (!cargarTramo(desde, hasta))
+        const bool tenido
+            = desde >= m_inicioTramo && desde < m_inicioTramo + qint64(m_tramo.size());
+        if (!tenido && !cargarTramo(desde, desde + largoDeTramo) && m_tramo.isEmpty())
             return m_final;
-        const char *datos = m_tramo.constData() + (desde - m_inicioTramo);
-        for (qint64 i = 0; i < hasta - desde; ++i) {
+        const qint64 hasta = qMin(m_final, m_inicioTramo + qint64(m_tramo.size()));
+        if (hasta <= desde)
+            return m_final;
+        const char *datos = m_tramo.constData();
+        for (qint64 i = desde - m_inicioTramo; i < hasta - m_inicioTramo; ++i) {
             if (datos[i] == '\n' || datos[i] == '\r')
-                return desde + i;
+                return m_inicioTramo + i;
         }
         desde = hasta;
     }
