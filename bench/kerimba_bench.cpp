@@ -182,6 +182,9 @@ void prepararChats(const QDir &dir)
     }
     escribir(dir.filePath(QStringLiteral("chat_largo.txt")), conversacion);
     escribir(dir.filePath(QStringLiteral("chat_vacio.txt")), QByteArray());
+    // One message of 100 MB, as a paste gone wrong or a hostile file leaves it.
+    escribir(dir.filePath(QStringLiteral("chat_linea_larga.txt")),
+        "OTRO|2024-03-05T09:07:41|" + QByteArray("añ").repeated(100 * 1000 * 1000 / 3) + '\n');
 }
 
 // Every photo path of a profile file, in row order.
@@ -916,6 +919,14 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
     const double extraIngenuo = qMax(0.01, chatIngenuo.mib - vacio.mib);
     fila(QStringLiteral("  the same, memory beyond an empty chat"), cifra(extra, " MiB"),
         cifra(extraIngenuo, " MiB"), razon(extraIngenuo, extra));
+    const Medida lineaLarga
+        = medir({ QStringLiteral("chat"), dir.filePath(QStringLiteral("chat_linea_larga.txt")) },
+            veces, false);
+    fila(QStringLiteral("chat of one 100 MB line, first paint"), cifra(lineaLarga.ms, " ms"),
+        cifra(chat.ms, " ms"), QStringLiteral("(beside %1)").arg(mensajes));
+    fila(QStringLiteral("  the same, memory beyond an empty chat"),
+        cifra(qMax(0.01, lineaLarga.mib - vacio.mib), " MiB"), cifra(extra, " MiB"),
+        QStringLiteral("(beside %1)").arg(mensajes));
     const QStringList pagina { largo, QString::number(mensajesMostradosAntes) };
     const Medida anterior = medir(QStringList { QStringLiteral("pagina") } + pagina, veces, false);
     const Medida anteriorIngenua

@@ -47,6 +47,7 @@ QByteArray resumen(const QByteArray &datos, qsizetype digitos)
 
 } // namespace
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 QString claveNombre(const QString &nombre)
@@ -189,6 +190,35 @@ bool empiezaMensaje(QByteArrayView linea)
     return primera >= 0 && linea.indexOf('|', primera + 1) >= 0;
 }
 
+// Where the first LF or CR of the `largo` bytes is; -1 when none. memchr runs many bytes at a
+// time, which counts on a line of a hundred megabytes.
+qint64 primerFinDeLinea(const char *datos, qint64 largo)
+{
+    const void *lf = std::memchr(datos, '\n', size_t(largo));
+    const qint64 hasta = lf ? static_cast<const char *>(lf) - datos : largo;
+    const void *cr = std::memchr(datos, '\r', size_t(hasta));
+    return cr ? static_cast<const char *>(cr) - datos : (lf ? hasta : -1);
+}
+
+// Where the last LF or CR of the `largo` bytes is; -1 when none.
+qint64 ultimoFinDeLinea(const char *datos, qint64 largo)
+{
+#ifdef __GLIBC__
+    const void *lf = memrchr(datos, '\n', size_t(largo));
+    const qint64 desde = lf ? static_cast<const char *>(lf) - datos + 1 : 0;
+    const void *cr = memrchr(datos + desde, '\r', size_t(largo - desde));
+    if (cr)
+        return static_cast<const char *>(cr) - datos;
+    return lf ? desde - 1 : -1;
+#else
+    for (qint64 i = largo - 1; i >= 0; --i) {
+        if (datos[i] == '\n' || datos[i] == '\r')
+            return i;
+    }
+    return -1;
+#endif
+}
+
 // How many bytes of the longest start of `bytes` that holds no character cut in two.
 qsizetype sinCaracterPartido(QByteArrayView bytes, qsizetype largo)
 {
@@ -207,9 +237,10 @@ MensajeGuardado mensajeDeBytes(QByteArrayView bytes, qint64 largo)
     const qsizetype segunda = primera < 0 ? -1 : bytes.indexOf('|', primera + 1);
     // What follows the time stamp (or a continued message's whole text) is its text.
     const qsizetype cabecera = segunda + 1;
-    const bool cortado = largo - cabecera > largoMaximoMensaje;
+    // Of a message longer than is read, only its beginning is held.
+    const bool cortado = largo - cabecera > largoMaximoMensaje || bytes.size() < largo;
     if (cortado) {
-        const qsizetype hasta = qMin(bytes.size(), cabecera + largoMaximoMensaje);
+        const qsizetype hasta = qMin(bytes.size(), cabecera + largoMostradoDeMensajeLargo);
         bytes = bytes.first(sinCaracterPartido(bytes, hasta));
     }
     MensajeGuardado mensaje;
@@ -286,12 +317,14 @@ qint64 LectorDesdeElFinal::inicioDeLinea(qint64 fin)
             return -1;
         const char *datos = m_tramo.constData();
         const qint64 base = m_inicioTramo;
-        for (qint64 i = hasta - 1; i >= base; --i) {
-            const char c = datos[i - base];
-            if (c == '\n')
-                return i + 1;
-            if (c == '\r' && (i + 1 >= m_tamano || datos[i + 1 - base] != '\n'))
-                return i + 1;
+        for (qint64 antes = hasta - base; antes > 0;) {
+            const qint64 i = ultimoFinDeLinea(datos, antes);
+            if (i < 0)
+                break;
+            if (datos[i] == '\n' || base + i + 1 >= m_tamano || datos[i + 1] != '\n')
+                return base + i + 1;
+            // The CR of a CR LF whose LF lies past what is looked at.
+            antes = i;
         }
         hasta = base;
     }
@@ -309,11 +342,10 @@ qint64 LectorDesdeElFinal::finDeLinea(qint64 inicio)
         const qint64 hasta = qMin(m_final, m_inicioTramo + qint64(m_tramo.size()));
         if (hasta <= desde)
             return m_final;
-        const char *datos = m_tramo.constData();
-        for (qint64 i = desde - m_inicioTramo; i < hasta - m_inicioTramo; ++i) {
-            if (datos[i] == '\n' || datos[i] == '\r')
-                return m_inicioTramo + i;
-        }
+        const char *datos = m_tramo.constData() + (desde - m_inicioTramo);
+        const qint64 i = primerFinDeLinea(datos, hasta - desde);
+        if (i >= 0)
+            return desde + i;
         desde = hasta;
     }
     return m_final;
@@ -356,7 +388,9 @@ qint64 LectorDesdeElFinal::finDelMensaje(qint64 inicio)
 
 MensajeEnArchivo LectorDesdeElFinal::leer(qint64 inicio, qint64 fin)
 {
-    const qint64 leidos = qMin(fin - inicio, largoLeidoDeMensaje);
+    const qint64 leidos = fin - inicio <= largoLeidoDeMensaje
+        ? fin - inicio
+        : qint64(largoMostradoDeMensajeLargo) + (largoLeidoDeMensaje - largoMaximoMensaje);
     QByteArray bytes;
     if (inicio >= m_inicioTramo && inicio + leidos <= m_inicioTramo + m_tramo.size()) {
         bytes = m_tramo.sliced(inicio - m_inicioTramo, leidos);

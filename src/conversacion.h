@@ -60,6 +60,8 @@ QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &t
 // its beginning: laying out a paragraph costs in proportion to its length, and a reader
 // must not hold a line of hundreds of megabytes.
 constexpr qsizetype largoMaximoMensaje = 1024 * 1024;
+// How much of such a message's text is shown: as much as a paragraph lays out at once.
+constexpr qsizetype largoMostradoDeMensajeLargo = 64 * 1024;
 
 // "mensaje demasiado largo (N MB): se muestra el principio", for a message of `bytes` bytes.
 QString avisoDeMensajeLargo(qint64 bytes);

@@ -17,7 +17,7 @@ QString textoMostrable(const QString &texto)
     const QByteArray utf8 = texto.toUtf8();
     if (utf8.size() <= largoMaximoMensaje)
         return texto;
-    qsizetype largo = largoMaximoMensaje;
+    qsizetype largo = largoMostradoDeMensajeLargo;
     while (largo > 0 && (uchar(utf8.at(largo)) & 0xC0) == 0x80)
         --largo;
     return avisoDeMensajeLargo(utf8.size()) + u'\n' + QString::fromUtf8(utf8.first(largo));

@@ -494,7 +494,7 @@ void TestEntradasHostiles::archivoDeConversacion_data()
     // Longer than a message is shown: its start, cut between characters, under a line that
     // says so; the file keeps it whole.
     const QByteArray cienMegas = QByteArray("añ").repeated(100 * 1000 * 1000 / 3);
-    const QString principio = QStringLiteral("añ").repeated(largoMaximoMensaje / 3) + u'a';
+    const QString principio = QStringLiteral("añ").repeated(largoMostradoDeMensajeLargo / 3) + u'a';
     QTest::newRow("a line of 100 MB")
         << "OTRO|2024-03-05T09:07:41|" + cienMegas + '\n'
         << QStringList { QStringLiteral(
