@@ -923,10 +923,10 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
         = medir({ QStringLiteral("chat"), dir.filePath(QStringLiteral("chat_linea_larga.txt")) },
             veces, false);
     fila(QStringLiteral("chat of one 100 MB line, first paint"), cifra(lineaLarga.ms, " ms"),
-        cifra(chat.ms, " ms"), QStringLiteral("(beside %1)").arg(mensajes));
+        cifra(chat.ms, " ms"), QStringLiteral("(vs 1M chat)"));
     fila(QStringLiteral("  the same, memory beyond an empty chat"),
         cifra(qMax(0.01, lineaLarga.mib - vacio.mib), " MiB"), cifra(extra, " MiB"),
-        QStringLiteral("(beside %1)").arg(mensajes));
+        QStringLiteral("(vs 1M chat)"));
     const QStringList pagina { largo, QString::number(mensajesMostradosAntes) };
     const Medida anterior = medir(QStringList { QStringLiteral("pagina") } + pagina, veces, false);
     const Medida anteriorIngenua
@@ -964,13 +964,13 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
     const Recorrido ingenuo = recorrer(QStringLiteral("recorrido-ingenuo"));
     const double crecido = qMax(0.01, nuestro.medida.mib - nuestro.abiertoMib);
     const double crecidoIngenuo = qMax(0.01, ingenuo.medida.mib - ingenuo.abiertoMib);
-    fila(QStringLiteral("scrolled to the top and back: memory beyond the open chat"),
-        cifra(crecido, " MiB"), cifra(crecidoIngenuo, " MiB"), razon(crecidoIngenuo, crecido));
-    std::printf("  goal: <= +30 MiB: %s\n", crecido <= 30 ? "met" : "NOT met");
-    fila(QStringLiteral("  a page on the way (median, slowest)"),
-        cifra(nuestro.medida.ms, " ms") + QStringLiteral(", ") + cifra(nuestro.maximo, " ms"),
-        cifra(ingenuo.medida.ms, " ms") + QStringLiteral(", ") + cifra(ingenuo.maximo, " ms"),
-        QString());
+    fila(QStringLiteral("1M scrolled to top and back: memory"), cifra(crecido, " MiB"),
+        cifra(crecidoIngenuo, " MiB"), razon(crecidoIngenuo, crecido));
+    std::printf("  goal: <= +30 MiB beyond the open chat: %s\n", crecido <= 30 ? "met" : "NOT met");
+    fila(QStringLiteral("  a page on the way, median"), cifra(nuestro.medida.ms, " ms"),
+        cifra(ingenuo.medida.ms, " ms"), razon(ingenuo.medida.ms, nuestro.medida.ms));
+    fila(QStringLiteral("  a page on the way, slowest"), cifra(nuestro.maximo, " ms"),
+        cifra(ingenuo.maximo, " ms"), razon(ingenuo.maximo, nuestro.maximo));
     std::printf("  goal: every page <= 30 ms: %s\n", nuestro.maximo <= 30 ? "met" : "NOT met");
     std::fflush(stdout);
 }
