@@ -16,6 +16,7 @@
 #include "idioma.h"
 #include "jpeg.h"
 #include "mainwindow.h"
+#include "paginasconversacion.h"
 #include "perfilcsv.h"
 #include "seguidordearchivo.h"
 #include "sesion.h"
@@ -53,6 +54,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -201,6 +203,9 @@ void prepararChats(const QDir &dir)
         linea + QByteArray("<b>a</b>").repeated(letrasEntreEtiquetas) + '\n');
     escribir(dir.filePath(QStringLiteral("chat_letras.txt")),
         linea + QByteArray(letrasEntreEtiquetas, 'a') + '\n');
+    // One message of 100 MB, as a paste gone wrong or a hostile file leaves it.
+    escribir(dir.filePath(QStringLiteral("chat_linea_larga.txt")),
+        "OTRO|2024-03-05T09:07:41|" + QByteArray("añ").repeated(100 * 1000 * 1000 / 3) + '\n');
 }
 
 // Every photo path of a profile file, in row order.
@@ -385,6 +390,51 @@ int paginaAnterior(QApplication &app, const QString &conversacion, int mostrados
         }
         std::sort(paginas.begin(), paginas.end());
         informar(0, paginas.at(paginas.size() / 2));
+        app.quit();
+    });
+    return app.exec();
+}
+
+// The whole conversation scrolled through, from its end to the top and back to the end, a
+// page at a time: the median and the slowest page, from the scroll to the repainted view,
+// and the peak memory beyond the open chat's. The naive way is the chat as it was: every
+// message read kept in a list beside the transcript, none read again.
+int recorrido(QApplication &app, const QString &conversacion, bool ingenuo)
+{
+    ParDeChat par(conversacion);
+    ChatWindow chat(&par.yo, &par.ana);
+    auto *transcripcion = chat.findChild<QTextEdit *>(QStringLiteral("txtChat"));
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    chat.show();
+    QTimer::singleShot(0, &chat, [&] {
+        QCoreApplication::processEvents();
+        const long abierto = memoriaPicoKib();
+        QFile archivo(conversacion);
+        archivo.open(QIODevice::ReadOnly);
+        LectorDesdeElFinal lector(&archivo);
+        std::deque<PaginasDeConversacion::Mensaje> todos;
+        QList<double> paginas;
+        QElapsedTimer reloj;
+        auto pagina = [&](bool arriba) {
+            reloj.start();
+            barra->setValue(arriba ? barra->minimum() : barra->maximum());
+            transcripcion->viewport()->repaint();
+            paginas << reloj.nsecsElapsed() / 1e6;
+        };
+        while (chat.quedanMensajesAnteriores()) {
+            pagina(true);
+            if (!ingenuo)
+                continue;
+            const QList<MensajeGuardado> leidos = lector.anteriores(ChatWindow::mensajesPorPagina);
+            for (auto it = leidos.crbegin(); it != leidos.crend(); ++it)
+                todos.push_front({ it->esPropio, it->hora.date(), it->hora, it->texto });
+        }
+        while (chat.quedanMensajesSiguientes())
+            pagina(false);
+        std::sort(paginas.begin(), paginas.end());
+        std::printf("abierto=%ld paginas=%lld maximo=%.4f guardados=%zu\n", abierto,
+            qlonglong(paginas.size()), paginas.isEmpty() ? 0.0 : paginas.last(), todos.size());
+        informar(0, paginas.isEmpty() ? 0.0 : paginas.at(paginas.size() / 2));
         app.quit();
     });
     return app.exec();
@@ -650,6 +700,8 @@ int hijo(QApplication &app, const QStringList &argumentos)
             app, argumentos.value(1), argumentos.value(2).toInt(), escenario == u"pagina-ingenua");
     if (escenario == u"decisiones" || escenario == u"decisiones-ingenuas")
         return decisiones(argumentos.value(1).toInt(), escenario == u"decisiones-ingenuas");
+    if (escenario == u"recorrido" || escenario == u"recorrido-ingenuo")
+        return recorrido(app, argumentos.value(1), escenario == u"recorrido-ingenuo");
     if (escenario == u"pagina-siguiente")
         return paginaAnterior(app, argumentos.value(1), argumentos.value(2).toInt(), false, true);
     qFatal("unknown scenario %s", qPrintable(escenario));
@@ -1277,6 +1329,14 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
     const double extraIngenuo = qMax(0.01, chatIngenuo.mib - vacio.mib);
     fila(QStringLiteral("  the same, memory beyond an empty chat"), cifra(extra, " MiB"),
         cifra(extraIngenuo, " MiB"), razon(extraIngenuo, extra));
+    const Medida lineaLarga
+        = medir({ QStringLiteral("chat"), dir.filePath(QStringLiteral("chat_linea_larga.txt")) },
+            veces, false);
+    fila(QStringLiteral("chat of one 100 MB line, first paint"), cifra(lineaLarga.ms, " ms"),
+        cifra(chat.ms, " ms"), QStringLiteral("(vs 1M chat)"));
+    fila(QStringLiteral("  the same, memory beyond an empty chat"),
+        cifra(qMax(0.01, lineaLarga.mib - vacio.mib), " MiB"), cifra(extra, " MiB"),
+        QStringLiteral("(vs 1M chat)"));
     const QStringList pagina { largo, QString::number(mensajesMostradosAntes) };
     const Medida anterior = medir(QStringList { QStringLiteral("pagina") } + pagina, veces, false);
     const Medida anteriorIngenua
@@ -1299,6 +1359,39 @@ void filasDeChat(const QDir &dir, int veces, const Fila &fila, const Razon &razo
     // The second column is the floor here, not a naive way: the same letters without tags.
     fila(QStringLiteral("<b>a</b> x %1 / untagged, 1st paint").arg(cuantas),
         cifra(etiquetas.ms, " ms"), cifra(letras.ms, " ms"), razon(letras.ms, etiquetas.ms));
+
+    // Scrolled through to the top and back once: one run, it takes a while.
+    struct Recorrido
+    {
+        Medida medida;
+        double abiertoMib = 0;
+        double maximo = 0;
+    };
+    auto recorrer = [&](const QString &escenario) {
+        QString resto;
+        Recorrido hecho;
+        hecho.medida = medirEn({ escenario, largo }, 1, false, Entorno(), &resto);
+        long abierto = 0, guardados = 0;
+        long long paginas = 0;
+        const QString linea = resto.split(u'\n').filter(QStringLiteral("abierto=")).value(0);
+        std::sscanf(linea.toUtf8().constData(), "abierto=%ld paginas=%lld maximo=%lf guardados=%ld",
+            &abierto, &paginas, &hecho.maximo, &guardados);
+        hecho.abiertoMib = abierto / 1024.0;
+        return hecho;
+    };
+    const Recorrido nuestro = recorrer(QStringLiteral("recorrido"));
+    const Recorrido ingenuo = recorrer(QStringLiteral("recorrido-ingenuo"));
+    const double crecido = qMax(0.01, nuestro.medida.mib - nuestro.abiertoMib);
+    const double crecidoIngenuo = qMax(0.01, ingenuo.medida.mib - ingenuo.abiertoMib);
+    fila(QStringLiteral("1M scrolled to top and back: memory"), cifra(crecido, " MiB"),
+        cifra(crecidoIngenuo, " MiB"), razon(crecidoIngenuo, crecido));
+    std::printf("  goal: <= +30 MiB beyond the open chat: %s\n", crecido <= 30 ? "met" : "NOT met");
+    fila(QStringLiteral("  a page on the way, median"), cifra(nuestro.medida.ms, " ms"),
+        cifra(ingenuo.medida.ms, " ms"), razon(ingenuo.medida.ms, nuestro.medida.ms));
+    fila(QStringLiteral("  a page on the way, slowest"), cifra(nuestro.maximo, " ms"),
+        cifra(ingenuo.maximo, " ms"), razon(ingenuo.maximo, nuestro.maximo));
+    std::printf("  goal: every page <= 30 ms: %s\n", nuestro.maximo <= 30 ? "met" : "NOT met");
+    std::fflush(stdout);
 }
 
 // A shared conversation: how soon a line the sync engine puts into the folder reaches the

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t tamano)
     const QByteArray entero
         = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(tamano));
     const QList<MensajeGuardado> mensajes = leerConversacion(entero);
-    comprobar(mensajes.size() <= entero.count('\n') + 1, "no more messages than lines");
+    comprobar(mensajes.size() <= entero.count('\n') + entero.count('\r') + 1,
+        "no more messages than lines");
 
     QByteArray copia = entero;
     QBuffer dispositivo(&copia);

@@ -3,11 +3,17 @@
 
 #include "perfilcsv.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QSet>
 #include <QStringView>
 
 namespace {
+
+// Reads are at least this long, so a page of short messages costs one or two of them.
+constexpr qint64 largoDeTramo = 64 * 1024;
+// Of a message longer than is shown, its first line's start and as much of its text.
+constexpr qint64 largoLeidoDeMensaje = largoMaximoMensaje + 4 * 1024;
 
 // The longest file name Linux and Windows both hold, in UTF-8 bytes.
 constexpr qsizetype largoMaximoNombre = 255;
@@ -50,6 +56,8 @@ QByteArray resumen(const QByteArray &datos, qsizetype digitos)
 
 } // namespace
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 QString claveNombre(const QString &nombre)
 {
@@ -144,55 +152,30 @@ QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &t
         + hora.toString(Qt::ISODate) + u'|' + enUnaLinea + u'\n';
 }
 
+QString avisoDeMensajeLargo(qint64 bytes)
+{
+    const qint64 megas = qMax(qint64(1), (bytes + 500 * 1000) / (1000 * 1000));
+    return QStringLiteral("mensaje demasiado largo (%1 MB): se muestra el principio").arg(megas);
+}
+
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido)
 {
     const Conversacion conversacion(contenido);
     return conversacion.mensajes(0, conversacion.cantidad());
 }
 
-namespace {
-// A line with two "|" starts a message; any other continues the one before it.
-bool empiezaMensaje(QByteArrayView linea)
-{
-    const qsizetype primera = linea.indexOf('|');
-    return primera >= 0 && linea.indexOf('|', primera + 1) >= 0;
-}
-}
-
-MensajeGuardado mensajeDeBytes(QByteArrayView bytes)
-{
-    const qsizetype primera = bytes.indexOf('|');
-    const qsizetype segunda = primera < 0 ? -1 : bytes.indexOf('|', primera + 1);
-    MensajeGuardado mensaje;
-    if (segunda < 0) {
-        mensaje.texto = QString::fromUtf8(bytes);
-        return mensaje;
-    }
-    mensaje.esPropio = bytes.first(primera) == "YO";
-    mensaje.hora = QDateTime::fromString(
-        QString::fromUtf8(bytes.sliced(primera + 1, segunda - primera - 1)), Qt::ISODate);
-    // Each line of the text loses the CR of a CR LF line end.
-    mensaje.texto = QString::fromUtf8(bytes.sliced(segunda + 1));
-    mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (mensaje.texto.endsWith(u'\r'))
-        mensaje.texto.chop(1);
-    mensaje.texto.replace(QChar::LineSeparator, u'\n');
-    return mensaje;
-}
-
+// Where each message lies, as the reader finds it reading forwards.
 Conversacion::Conversacion(const QByteArray &contenido)
     : m_contenido(contenido)
 {
-    for (qsizetype inicio = 0; inicio < m_contenido.size();) {
-        qsizetype fin = m_contenido.indexOf('\n', inicio);
-        if (fin < 0)
-            fin = m_contenido.size();
-        if (empiezaMensaje(QByteArrayView(m_contenido).sliced(inicio, fin - inicio)))
-            m_inicios.append(inicio);
-        inicio = fin + 1;
+    QBuffer archivo;
+    archivo.setData(m_contenido);
+    archivo.open(QIODevice::ReadOnly);
+    LectorDesdeElFinal lector(&archivo);
+    for (const MensajeEnArchivo &leido : lector.desde(0, std::numeric_limits<qsizetype>::max())) {
+        m_inicios.append(qsizetype(leido.inicio));
+        m_fines.append(qsizetype(leido.fin));
     }
-    // The line end of the last line ends the last message; it adds no empty line to it.
-    m_fin = m_contenido.endsWith('\n') ? m_contenido.size() - 1 : m_contenido.size();
 }
 
 QList<MensajeGuardado> Conversacion::mensajes(qsizetype desde, qsizetype hasta) const
@@ -203,90 +186,306 @@ QList<MensajeGuardado> Conversacion::mensajes(qsizetype desde, qsizetype hasta) 
     lista.reserve(hasta - desde);
     for (qsizetype i = desde; i < hasta; ++i) {
         const qsizetype inicio = m_inicios.at(i);
-        // A message runs to the line end before the next one's first line.
-        const qsizetype fin = i + 1 < cantidad() ? m_inicios.at(i + 1) - 1 : m_fin;
-        lista.append(mensajeDeBytes(QByteArrayView(m_contenido).sliced(inicio, fin - inicio)));
+        const qsizetype largo = m_fines.at(i) - inicio;
+        lista.append(mensajeDeBytes(
+            QByteArrayView(m_contenido).sliced(inicio, qMin(largo, largoLeidoDeMensaje)), largo));
     }
     return lista;
 }
 
+namespace {
+// A line with two "|" starts a message; any other continues the one before it.
+bool empiezaMensaje(QByteArrayView linea)
+{
+    const qsizetype primera = linea.indexOf('|');
+    return primera >= 0 && linea.indexOf('|', primera + 1) >= 0;
+}
+
+// Where the first LF or CR of the `largo` bytes is; -1 when none. memchr runs many bytes at a
+// time, which counts on a line of a hundred megabytes.
+qint64 primerFinDeLinea(const char *datos, qint64 largo)
+{
+    const void *lf = std::memchr(datos, '\n', size_t(largo));
+    const qint64 hasta = lf ? static_cast<const char *>(lf) - datos : largo;
+    const void *cr = std::memchr(datos, '\r', size_t(hasta));
+    return cr ? static_cast<const char *>(cr) - datos : (lf ? hasta : -1);
+}
+
+// Where the last LF or CR of the `largo` bytes is; -1 when none.
+qint64 ultimoFinDeLinea(const char *datos, qint64 largo)
+{
+#ifdef __GLIBC__
+    const void *lf = memrchr(datos, '\n', size_t(largo));
+    const qint64 desde = lf ? static_cast<const char *>(lf) - datos + 1 : 0;
+    const void *cr = memrchr(datos + desde, '\r', size_t(largo - desde));
+    if (cr)
+        return static_cast<const char *>(cr) - datos;
+    return lf ? desde - 1 : -1;
+#else
+    for (qint64 i = largo - 1; i >= 0; --i) {
+        if (datos[i] == '\n' || datos[i] == '\r')
+            return i;
+    }
+    return -1;
+#endif
+}
+
+// How many bytes of the longest start of `bytes` that holds no character cut in two.
+qsizetype sinCaracterPartido(QByteArrayView bytes, qsizetype largo)
+{
+    while (largo > 0 && largo < bytes.size() && (uchar(bytes.at(largo)) & 0xC0) == 0x80)
+        --largo;
+    return largo;
+}
+
+}
+
+MensajeGuardado mensajeDeBytes(QByteArrayView bytes, qint64 largo)
+{
+    if (largo < 0)
+        largo = bytes.size();
+    const qsizetype primera = bytes.indexOf('|');
+    const qsizetype segunda = primera < 0 ? -1 : bytes.indexOf('|', primera + 1);
+    // What follows the time stamp (or a continued message's whole text) is its text.
+    const qsizetype cabecera = segunda + 1;
+    // Of a message longer than is read, only its beginning is held.
+    const bool cortado = largo - cabecera > largoMaximoMensaje || bytes.size() < largo;
+    if (cortado) {
+        const qsizetype hasta = qMin(bytes.size(), cabecera + largoMostradoDeMensajeLargo);
+        bytes = bytes.first(sinCaracterPartido(bytes, hasta));
+    }
+    MensajeGuardado mensaje;
+    if (segunda < 0) {
+        mensaje.texto = QString::fromUtf8(bytes);
+    } else {
+        mensaje.esPropio = bytes.first(primera) == "YO";
+        mensaje.hora = QDateTime::fromString(
+            QString::fromUtf8(bytes.sliced(primera + 1, segunda - primera - 1)), Qt::ISODate);
+        // Each line of the text loses the CR of a CR LF line end; a CR alone ends a line.
+        mensaje.texto = QString::fromUtf8(bytes.sliced(cabecera));
+        mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (mensaje.texto.endsWith(u'\r'))
+            mensaje.texto.chop(1);
+        mensaje.texto.replace(u'\r', u'\n');
+        mensaje.texto.replace(QChar::LineSeparator, u'\n');
+    }
+    if (cortado)
+        mensaje.texto = avisoDeMensajeLargo(largo - cabecera) + u'\n' + mensaje.texto;
+    return mensaje;
+}
+
 LectorDesdeElFinal::LectorDesdeElFinal(QIODevice *archivo)
     : m_archivo(archivo)
+    , m_tamano(qMax(qint64(0), archivo->size()))
 {
-    m_inicio = qMax(qint64(0), archivo->size());
-    // The line end of the last line ends the last message, as in Conversacion.
-    char ultimo = 0;
-    if (m_inicio > 0 && (!archivo->seek(m_inicio - 1) || !archivo->getChar(&ultimo)))
-        m_inicio = 0;
-    if (ultimo == '\n')
-        --m_inicio;
-    m_alPrincipio = m_inicio == 0;
+    m_final = m_tamano;
+    // The line end of the last line ends the last message; it adds no empty line to it.
+    const char ultimo = byteEn(m_tamano - 1);
+    if (ultimo == '\n' || ultimo == '\r')
+        --m_final;
+    m_finNoLeido = m_final;
+    m_alPrincipio = m_final == 0;
     buscarPrimeraLinea();
 }
 
-// The bytes before those held, in a read at least as long as what is held, so a long line
-// costs a few reads, not one per chunk.
-bool LectorDesdeElFinal::leerTramoAnterior()
+// m_tramo holds the file's bytes from `desde` up to `hasta`, or what of them could be read.
+bool LectorDesdeElFinal::cargarTramo(qint64 desde, qint64 hasta)
 {
-    const qint64 largo = qMin(m_inicio, qMax(qint64(64 * 1024), qint64(m_pendiente.size())));
-    QByteArray tramo(largo, Qt::Uninitialized);
-    if (!m_archivo->seek(m_inicio - largo) || m_archivo->read(tramo.data(), largo) != largo)
-        return false;
-    m_pendiente.prepend(tramo);
-    m_inicio -= largo;
-    return true;
+    desde = qMax(qint64(0), desde);
+    hasta = qMin(m_tamano, hasta);
+    if (desde >= m_inicioTramo && hasta <= m_inicioTramo + m_tramo.size())
+        return true;
+    m_tramo.resize(qMax(qint64(0), hasta - desde));
+    m_inicioTramo = desde;
+    const qint64 leidos
+        = m_archivo->seek(desde) ? m_archivo->read(m_tramo.data(), m_tramo.size()) : -1;
+    m_tramo.resize(qMax(qint64(0), leidos));
+    return leidos == hasta - desde;
 }
 
-qsizetype LectorDesdeElFinal::buscarPrimeraLinea()
+// The byte at `posicion`; 0 outside the file or where it cannot be read.
+char LectorDesdeElFinal::byteEn(qint64 posicion)
+{
+    if (posicion < 0 || posicion >= m_tamano)
+        return 0;
+    if (posicion < m_inicioTramo || posicion >= m_inicioTramo + m_tramo.size())
+        cargarTramo(posicion - largoDeTramo / 2, posicion + largoDeTramo / 2);
+    const qint64 i = posicion - m_inicioTramo;
+    return i >= 0 && i < m_tramo.size() ? m_tramo.at(i) : 0;
+}
+
+// Where the line that ends at `fin` starts: just after the line end before it (LF, or a CR
+// not followed by LF), or 0. -1 when the file cannot be read there. Scans what is held of the
+// file first: the lines of a page lie one before the other in one stretch.
+qint64 LectorDesdeElFinal::inicioDeLinea(qint64 fin)
+{
+    for (qint64 hasta = fin; hasta > 0;) {
+        // With the byte after, which tells a CR alone from that of a CR LF.
+        const qint64 necesario = qMin(m_tamano, hasta + 1);
+        const bool tenido
+            = m_inicioTramo < hasta && necesario <= m_inicioTramo + qint64(m_tramo.size());
+        if (!tenido && !cargarTramo(hasta - largoDeTramo, necesario))
+            return -1;
+        const char *datos = m_tramo.constData();
+        const qint64 base = m_inicioTramo;
+        for (qint64 antes = hasta - base; antes > 0;) {
+            const qint64 i = ultimoFinDeLinea(datos, antes);
+            if (i < 0)
+                break;
+            if (datos[i] == '\n' || base + i + 1 >= m_tamano || datos[i + 1] != '\n')
+                return base + i + 1;
+            // The CR of a CR LF whose LF lies past what is looked at.
+            antes = i;
+        }
+        hasta = base;
+    }
+    return 0;
+}
+
+// Where the line that starts at `inicio` ends: its line end's first byte, or m_final.
+qint64 LectorDesdeElFinal::finDeLinea(qint64 inicio)
+{
+    for (qint64 desde = inicio; desde < m_final;) {
+        const bool tenido
+            = desde >= m_inicioTramo && desde < m_inicioTramo + qint64(m_tramo.size());
+        if (!tenido && !cargarTramo(desde, desde + largoDeTramo) && m_tramo.isEmpty())
+            return m_final;
+        const qint64 hasta = qMin(m_final, m_inicioTramo + qint64(m_tramo.size()));
+        if (hasta <= desde)
+            return m_final;
+        const char *datos = m_tramo.constData() + (desde - m_inicioTramo);
+        const qint64 i = primerFinDeLinea(datos, hasta - desde);
+        if (i >= 0)
+            return desde + i;
+        desde = hasta;
+    }
+    return m_final;
+}
+
+// Where the line after the line end at `finLinea` starts.
+qint64 LectorDesdeElFinal::lineaSiguiente(qint64 finLinea)
+{
+    return finLinea + (byteEn(finLinea) == '\r' && byteEn(finLinea + 1) == '\n' ? 2 : 1);
+}
+
+// Whether the line from `inicio` to `fin` starts a message; of a longer line than a
+// message is read, only what is read tells.
+bool LectorDesdeElFinal::empiezaMensajeEn(qint64 inicio, qint64 fin)
+{
+    fin = qMin(fin, inicio + largoLeidoDeMensaje);
+    if (fin - inicio <= largoDeTramo && cargarTramo(inicio, fin))
+        return empiezaMensaje(QByteArrayView(m_tramo).sliced(inicio - m_inicioTramo, fin - inicio));
+    int barras = 0;
+    for (qint64 i = inicio; i < fin && barras < 2; ++i)
+        barras += byteEn(i) == '|';
+    return barras == 2;
+}
+
+// Where the message whose first line starts at `inicio` ends: at the line end before the
+// next first line, or at the last message's end.
+qint64 LectorDesdeElFinal::finDelMensaje(qint64 inicio)
+{
+    for (qint64 finLinea = finDeLinea(inicio); finLinea < m_final;) {
+        const qint64 linea = lineaSiguiente(finLinea);
+        if (linea >= m_final)
+            break;
+        const qint64 siguienteFin = finDeLinea(linea);
+        if (empiezaMensajeEn(linea, siguienteFin))
+            return linea - 1;
+        finLinea = siguienteFin;
+    }
+    return m_final;
+}
+
+MensajeEnArchivo LectorDesdeElFinal::leer(qint64 inicio, qint64 fin)
+{
+    const qint64 leidos = fin - inicio <= largoLeidoDeMensaje
+        ? fin - inicio
+        : qint64(largoMostradoDeMensajeLargo) + (largoLeidoDeMensaje - largoMaximoMensaje);
+    QByteArray bytes;
+    if (inicio >= m_inicioTramo && inicio + leidos <= m_inicioTramo + m_tramo.size()) {
+        bytes = m_tramo.sliced(inicio - m_inicioTramo, leidos);
+    } else {
+        bytes.resize(leidos);
+        const qint64 hechos = m_archivo->seek(inicio) ? m_archivo->read(bytes.data(), leidos) : 0;
+        bytes.resize(qMax(qint64(0), hechos));
+    }
+    return MensajeEnArchivo { mensajeDeBytes(bytes, fin - inicio), inicio, fin };
+}
+
+qint64 LectorDesdeElFinal::buscarPrimeraLinea()
 {
     if (m_primeraLinea >= 0 || m_alPrincipio)
         return m_primeraLinea;
-    // The lines from m_pendiente's end back to `finLinea` continue the last message.
-    qsizetype finLinea = m_pendiente.size();
-    for (;;) {
-        const qsizetype salto = finLinea > 0 ? m_pendiente.lastIndexOf('\n', finLinea - 1) : -1;
-        if (salto < 0 && m_inicio > 0) {
-            const qsizetype antes = m_pendiente.size();
-            if (!leerTramoAnterior())
-                break;
-            finLinea += m_pendiente.size() - antes;
-            continue;
-        }
-        const qsizetype inicioLinea = salto + 1;
-        if (empiezaMensaje(
-                QByteArrayView(m_pendiente).sliced(inicioLinea, finLinea - inicioLinea))) {
-            m_primeraLinea = inicioLinea;
+    // The lines from m_finNoLeido back to `finLinea` continue the last unread message.
+    for (qint64 finLinea = m_finNoLeido;;) {
+        const qint64 inicio = inicioDeLinea(finLinea);
+        if (inicio < 0)
+            break;
+        if (empiezaMensajeEn(inicio, finLinea)) {
+            m_primeraLinea = inicio;
             return m_primeraLinea;
         }
-        if (inicioLinea == 0)
+        if (inicio == 0)
             break;
-        finLinea = inicioLinea - 1;
+        finLinea = inicio - 1;
     }
     // Lines before the file's first message belong to none; a file that cannot be read
     // further ends here too.
-    m_pendiente = QByteArray();
     m_alPrincipio = true;
     return -1;
+}
+
+QList<MensajeEnArchivo> LectorDesdeElFinal::anterioresConPosicion(qsizetype cantidad)
+{
+    QList<MensajeEnArchivo> lista;
+    while (lista.size() < cantidad) {
+        const qint64 inicio = buscarPrimeraLinea();
+        if (inicio < 0)
+            break;
+        lista.append(leer(inicio, m_finNoLeido));
+        m_primeraLinea = -1;
+        // The message goes, with the line end that closed the one before it.
+        m_finNoLeido = qMax(qint64(0), inicio - 1);
+        m_alPrincipio = inicio == 0;
+    }
+    std::reverse(lista.begin(), lista.end());
+    // Knowing whether an older message is left costs no more than the next page will.
+    buscarPrimeraLinea();
+    return lista;
 }
 
 QList<MensajeGuardado> LectorDesdeElFinal::anteriores(qsizetype cantidad)
 {
     QList<MensajeGuardado> lista;
-    while (lista.size() < cantidad) {
-        const qsizetype primeraLinea = buscarPrimeraLinea();
-        if (primeraLinea < 0)
-            break;
-        lista.append(mensajeDeBytes(QByteArrayView(m_pendiente).sliced(primeraLinea)));
-        // The message goes, with the line end that closed the one before it.
-        m_pendiente.truncate(qMax(qsizetype(0), primeraLinea - 1));
-        m_primeraLinea = -1;
-        if (primeraLinea == 0) {
-            m_pendiente = QByteArray();
-            m_alPrincipio = true;
-        }
-    }
-    std::reverse(lista.begin(), lista.end());
-    // Knowing whether an older message is left costs no more than the next page will.
+    for (MensajeEnArchivo &leido : anterioresConPosicion(cantidad))
+        lista.append(std::move(leido.mensaje));
+    return lista;
+}
+
+void LectorDesdeElFinal::leerAntesDe(qint64 inicio)
+{
+    m_finNoLeido = qBound(qint64(0), inicio - 1, m_final);
+    m_alPrincipio = inicio <= 0 || m_final == 0;
+    m_primeraLinea = -1;
     buscarPrimeraLinea();
+}
+
+QList<MensajeEnArchivo> LectorDesdeElFinal::desde(qint64 inicio, qsizetype cantidad)
+{
+    QList<MensajeEnArchivo> lista;
+    // Lines before the first message's first line belong to none.
+    for (qint64 linea = inicio; linea < m_final;) {
+        const qint64 finLinea = finDeLinea(linea);
+        if (empiezaMensajeEn(linea, finLinea))
+            break;
+        linea = finLinea < m_final ? lineaSiguiente(finLinea) : m_final;
+        inicio = linea;
+    }
+    while (lista.size() < cantidad && inicio < m_final) {
+        const qint64 fin = finDelMensaje(inicio);
+        lista.append(leer(inicio, fin));
+        inicio = fin + 1;
+    }
     return lista;
 }

@@ -57,15 +57,27 @@ QString textoConSaltosUnificados(const QString &texto);
 // The line stored for one message, line end included; the text's line breaks are U+2028.
 QString lineaConversacion(bool esPropio, const QDateTime &hora, const QString &texto);
 
-// Every message of a conversation file, in file order. A line is split at its
-// first two "|" only; a line with fewer continues the text of the message
-// before it (a message written over several lines, as older files hold them) and
-// is dropped when no message came before it. U+2028 in the text is a line feed.
+// The most of a message's text, in bytes, that is read and shown. A longer message (a paste gone
+// wrong, a hostile file) is kept whole in its file but reads as a line saying so followed by
+// its beginning: laying out a paragraph costs in proportion to its length, and a reader
+// must not hold a line of hundreds of megabytes.
+constexpr qsizetype largoMaximoMensaje = 1024 * 1024;
+// How much of such a message's text is shown: as much as a paragraph lays out at once.
+constexpr qsizetype largoMostradoDeMensajeLargo = 64 * 1024;
+
+// "mensaje demasiado largo (N MB): se muestra el principio", for a message of `bytes` bytes.
+QString avisoDeMensajeLargo(qint64 bytes);
+
+// Every message of a conversation file, in file order. A line ends in LF, CR LF or a CR
+// alone. A line is split at its first two "|" only; a line with fewer continues the text of
+// the message before it (a message written over several lines, as older files hold them)
+// and is dropped when no message came before it. U+2028 in the text is a line feed.
 QList<MensajeGuardado> leerConversacion(const QByteArray &contenido);
 
 // One message from its bytes: its first line ("MARK|time|text") and any lines that
-// continue it, without the line end that closes it.
-MensajeGuardado mensajeDeBytes(QByteArrayView bytes);
+// continue it, without the line end that closes it. `largo` is the message's whole length
+// when `bytes` holds only its beginning; a text longer than largoMaximoMensaje is cut.
+MensajeGuardado mensajeDeBytes(QByteArrayView bytes, qint64 largo = -1);
 
 // A whole conversation file, with where each message lies, read as leerConversacion reads it.
 class Conversacion
@@ -81,13 +93,24 @@ public:
 private:
     QByteArray m_contenido;
     QList<qsizetype> m_inicios; // where each message's first line starts
-    qsizetype m_fin = 0; // where the last message ends
+    QList<qsizetype> m_fines; // and where it ends
 };
 
-// A conversation file read from its end, a page at a time, as leerConversacion would read
-// it: only the bytes of the messages asked for, and of the lines just before them, are
-// read and kept. The file's length when the reader is made is its end; what is appended
-// later is not read. The device must be open, seekable, and outlive the reader.
+// A stored message and where its bytes lie in the file: from `inicio` up to, not including,
+// `fin`, the line end that closes it not counted.
+struct MensajeEnArchivo
+{
+    MensajeGuardado mensaje;
+    qint64 inicio = 0;
+    qint64 fin = 0;
+};
+
+// A conversation file read by position, from its end a page at a time or forwards from
+// a message, as leerConversacion would read it: only the bytes of the messages asked for
+// are kept, and of a message longer than largoMaximoMensaje only its beginning, so what
+// it holds does not grow with the file. The file's length when the reader is made is its
+// end; what is appended later is not read. The device must be open, seekable, and
+// outlive the reader.
 class LectorDesdeElFinal
 {
 public:
@@ -95,19 +118,38 @@ public:
 
     // The up to `cantidad` messages just before those already read, in file order.
     QList<MensajeGuardado> anteriores(qsizetype cantidad);
-    // Every message of the file has been read (or the file holds none).
+    QList<MensajeEnArchivo> anterioresConPosicion(qsizetype cantidad);
+    // Every message before the reading position has been read (or the file holds none).
     bool alPrincipio() const { return m_alPrincipio; }
+    // Reading from the end goes on from just before the message that starts at `inicio`;
+    // past finDelArchivo(), from the file's end again.
+    void leerAntesDe(qint64 inicio);
+    // The up to `cantidad` messages whose first lines start at `inicio` (a line's start)
+    // or after it, in file order. The reading from the end does not move.
+    QList<MensajeEnArchivo> desde(qint64 inicio, qsizetype cantidad);
+    // Where the file's last message ends: the end of what is read.
+    qint64 finDelArchivo() const { return m_final; }
 
 private:
-    bool leerTramoAnterior();
-    // Where in m_pendiente the last unread message's first line starts; -1 when none is left.
-    qsizetype buscarPrimeraLinea();
+    bool cargarTramo(qint64 desde, qint64 hasta);
+    char byteEn(qint64 posicion);
+    qint64 inicioDeLinea(qint64 fin);
+    qint64 finDeLinea(qint64 inicio);
+    qint64 lineaSiguiente(qint64 finLinea);
+    bool empiezaMensajeEn(qint64 inicio, qint64 fin);
+    qint64 finDelMensaje(qint64 inicio);
+    MensajeEnArchivo leer(qint64 inicio, qint64 fin);
+    qint64 buscarPrimeraLinea();
 
     QIODevice *m_archivo;
-    QByteArray m_pendiente; // the file's bytes from m_inicio to the end of what is unread
-    qint64 m_inicio = 0;
-    qsizetype m_primeraLinea = -1; // found by buscarPrimeraLinea, not yet read
+    qint64 m_tamano = 0; // the file's length when the reader was made
+    qint64 m_final = 0; // where the last message ends: its line end is not part of it
+    qint64 m_finNoLeido = 0; // where the messages not read from the end yet end
+    qint64 m_primeraLinea = -1; // the last unread message's start, found, not yet read
     bool m_alPrincipio = false;
+    // The last stretch of the file read, from m_inicioTramo on.
+    QByteArray m_tramo;
+    qint64 m_inicioTramo = 0;
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "apoyo.h"
 #include "conversacion.h"
+#include "reloj.h"
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,9 +28,11 @@ QList<MensajeGuardado> leerConversacionDe(const QString &ruta)
     return leerConversacion(leerArchivo(ruta));
 }
 
+// The time the clock stands at in every test here: "now".
+const QDateTime ahora(QDate(2024, 3, 7), QTime(15, 30, 41));
+
 // The transcript's lines. Where the expected line says "[hh:mm]", the line must
-// show the current time there (or that of the minute before, should the clock
-// have turned meanwhile), which is then written as "[hh:mm]".
+// show the time the clock stands at there, which is then written as "[hh:mm]".
 QStringList lineas(const QWidget &ventana, const QStringList &esperadas = {})
 {
     QString plano = texto(ventana, "txtChat")->toPlainText();
@@ -37,18 +40,12 @@ QStringList lineas(const QWidget &ventana, const QStringList &esperadas = {})
     // The invisible break points in long words are not part of what it reads.
     plano.remove(QChar(0x200B));
     QStringList lista = plano.split(u'\n');
-    const QTime ahora = QTime::currentTime();
-    const QStringList horas { "[" + ahora.toString("hh:mm") + "]",
-        "[" + ahora.addSecs(-60).toString("hh:mm") + "]" };
+    const QString hora = "[" + ahora.toString("hh:mm") + "]";
     for (int i = 0; i < lista.size(); ++i) {
         const bool esperaAhora
             = esperadas.isEmpty() || (i < esperadas.size() && esperadas[i].startsWith("[hh:mm]"));
-        for (const QString &hora : horas) {
-            if (esperaAhora && lista[i].startsWith(hora)) {
-                lista[i].replace(0, hora.size(), QStringLiteral("[hh:mm]"));
-                break;
-            }
-        }
+        if (esperaAhora && lista[i].startsWith(hora))
+            lista[i].replace(0, hora.size(), QStringLiteral("[hh:mm]"));
     }
     return lista;
 }
@@ -77,29 +74,6 @@ int pesoDe(const QWidget &ventana, const QString &trozo)
         }
     }
     return -1;
-}
-
-// The lines a transcript shows for the messages from `desde` up to `hasta`, all dated
-// before yesterday or without a time stamp ("[hh:mm]"): a line with the day heads each
-// day's first message, the first one shown included.
-QStringList lineasDe(const QList<MensajeGuardado> &mensajes, qsizetype desde, qsizetype hasta)
-{
-    QStringList lista;
-    QDate anterior;
-    for (qsizetype i = desde; i < hasta; ++i) {
-        const MensajeGuardado &mensaje = mensajes.at(i);
-        if (mensaje.hora.isValid() && mensaje.hora.date() != anterior) {
-            anterior = mensaje.hora.date();
-            lista << QLocale(QLocale::Spanish)
-                         .toString(anterior, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
-        }
-        const QString hora = mensaje.hora.isValid() ? mensaje.hora.toString(QStringLiteral("hh:mm"))
-                                                    : QStringLiteral("hh:mm");
-        lista << (u'[' + hora + QStringLiteral("] ") + (mensaje.esPropio ? "Tú" : "Aa Dd")
-            + QStringLiteral(": ") + mensaje.texto)
-                     .split(u'\n');
-    }
-    return lista;
 }
 
 // The first and past the last of the messages the transcript shows, told by the numbers
@@ -131,7 +105,8 @@ class TestChatWindow : public PruebaAislada
     Q_OBJECT
 
 private slots:
-
+    void init();
+    void cleanup();
     void formulario();
     void formularioConservaNombre();
     void cabecera_data();
@@ -159,7 +134,6 @@ private slots:
     void foco_data();
     void foco();
     void tabulador();
-    void lineasDeDia_data();
     void lineasDeDia();
     void emojiEnColor();
 
@@ -167,6 +141,18 @@ private:
     Usuario yo = usuarioPropioDePrueba();
     Usuario ana = usuarioMatchDePrueba();
 };
+
+void TestChatWindow::init()
+{
+    PruebaAislada::init();
+    Reloj::fijar(ahora);
+}
+
+void TestChatWindow::cleanup()
+{
+    Reloj::soltar();
+    PruebaAislada::cleanup();
+}
 
 void TestChatWindow::formulario()
 {
@@ -313,7 +299,9 @@ void TestChatWindow::primerMensajeCreaElArchivo()
     QVERIFY(!contenido.startsWith("\xEF\xBB\xBF"));
     const QDateTime hora
         = QDateTime::fromString(QString::fromUtf8(contenido.mid(3, 19)), Qt::ISODate);
-    QVERIFY(qAbs(hora.secsTo(QDateTime::currentDateTime())) < 60);
+    // Read once from the clock: the file holds the second the transcript shows the minute of.
+    QCOMPARE(hora, ahora);
+    QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: Hola, ¿cómo estás?"));
 }
 
 void TestChatWindow::historial()
@@ -464,7 +452,7 @@ void TestChatWindow::historialLargo()
     QFETCH(int, total);
     QFETCH(int, largoExtra);
     QFETCH(int, mensajesPorDia);
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = Reloj::hoy();
     QByteArray archivo;
     for (int i = 0; i < total; ++i) {
         QByteArray texto = i % 50 == 7 ? "línea <b>" + QByteArray::number(i) + "</b>\r\nsigue"
@@ -534,9 +522,10 @@ void TestChatWindow::historialLargo()
 }
 
 // A history longer than the transcript holds: scrolled to the top page after page, and
-// back to the end, the transcript always shows a run of the conversation in order, day lines
-// and all, as a window given just those messages would, and the view never moves. A
-// message added while the end is out of sight waits there.
+// back to the end, the view never moves, and at either end the transcript reads as a window
+// given just those messages would. A message added while the end is out of sight waits
+// there without moving the view. Which run of messages each step shows, and its day lines,
+// is tested on PaginasDeConversacion (tst_paginasconversacion, recorrido).
 void TestChatWindow::historialMasLargoQueLaTranscripcion_data()
 {
     QTest::addColumn<int>("mensajesPorDia"); // 0: all on one day
@@ -607,14 +596,8 @@ void TestChatWindow::historialMasLargoQueLaTranscripcion()
         QCOMPARE(enPantalla(leido), antes);
         QTest::qWait(20);
         QCOMPARE(enPantalla(leido), antes);
-        const auto [nuevoDesde, nuevoHasta] = mostrados(chat);
-        QCOMPARE(nuevoDesde, qMax(qsizetype(0), desde - pagina));
-        QVERIFY(nuevoHasta > nuevoDesde);
-        const QStringList esperadas = lineasDe(mensajes, nuevoDesde, nuevoHasta);
-        QCOMPARE(lineas(chat, esperadas), esperadas);
-        desde = nuevoDesde;
-        hasta = nuevoHasta;
     }
+    std::tie(desde, hasta) = mostrados(chat);
     QCOMPARE(desde, 0);
     // The transcript's end left as its start came in.
     QVERIFY(hasta < total);
@@ -638,14 +621,8 @@ void TestChatWindow::historialMasLargoQueLaTranscripcion()
         QCOMPARE(enPantalla(leido), antes);
         QTest::qWait(20);
         QCOMPARE(enPantalla(leido), antes);
-        const auto [nuevoDesde, nuevoHasta] = mostrados(chat);
-        QCOMPARE(nuevoHasta, qMin(mensajes.size(), hasta + pagina));
-        QVERIFY(nuevoDesde > 0);
-        const QStringList esperadas = lineasDe(mensajes, nuevoDesde, nuevoHasta);
-        QCOMPARE(lineas(chat, esperadas), esperadas);
-        desde = nuevoDesde;
-        hasta = nuevoHasta;
     }
+    std::tie(desde, hasta) = mostrados(chat);
     QCOMPARE(hasta, mensajes.size());
     if (!sinHoraCada)
         QCOMPARE(transcripcion->toHtml(), igualQue(desde, hasta));
@@ -811,7 +788,7 @@ void TestChatWindow::marcadoHostil()
     QVERIFY(QTest::qWaitForWindowExposed(&chat));
 
     ::enviar(chat, mensaje);
-    chat.agregarMensaje(mensaje, false, QDateTime::currentDateTime());
+    chat.agregarMensaje(mensaje, false, Reloj::ahora());
     QApplication::processEvents();
     chat.grab();
     QCOMPARE(lineas(chat), (QStringList { "[hh:mm] Tú: " + mensaje, "[hh:mm] Aa Dd: " + mensaje }));
@@ -908,45 +885,24 @@ void TestChatWindow::tabulador()
     chat.close();
 }
 
-void TestChatWindow::lineasDeDia_data()
-{
-    QTest::addColumn<QList<int>>("diasAtras"); // of each message, from today
-    QTest::addColumn<QStringList>("encabezados"); // the day lines, in order
-    const QDate hoy = QDate::currentDate();
-    const QString antier
-        = QLocale(QLocale::Spanish)
-              .toString(hoy.addDays(-2), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
-    QTest::newRow("three days") << QList<int> { 2, 2, 1, 0, 0 }
-                                << QStringList { antier, "Ayer", "Hoy" };
-    QTest::newRow("today only") << QList<int> { 0, 0, 0 } << QStringList {};
-    QTest::newRow("yesterday only") << QList<int> { 1, 1 } << QStringList { "Ayer" };
-    QTest::newRow("a day skipped") << QList<int> { 2, 0 } << QStringList { antier, "Hoy" };
-}
-
-// A line with the day heads each day's first message when the messages are not all from
-// today; the message lines keep their form.
+// Day lines are drawn centred and grey, the messages are not, and keep their form; a
+// message sent now goes under today's line. Which lines come where is tested on
+// PaginasDeConversacion (tst_paginasconversacion, lineasDeDia, moved there with its table).
 void TestChatWindow::lineasDeDia()
 {
-    QFETCH(QList<int>, diasAtras);
-    QFETCH(QStringList, encabezados);
+    const QList<int> diasAtras { 2, 2, 1, 0, 0 };
     QByteArray archivo;
-    QStringList esperadas;
-    qsizetype siguiente = 0;
     for (int i = 0; i < diasAtras.size(); ++i) {
-        const QDateTime hora(QDate::currentDate().addDays(-diasAtras[i]), QTime(10, i));
+        const QDateTime hora(ahora.date().addDays(-diasAtras[i]), QTime(10, i));
         archivo += lineaConversacion(i % 2, hora, QStringLiteral("m%1").arg(i)).toUtf8();
-        if (!encabezados.isEmpty() && (i == 0 || diasAtras[i] != diasAtras[i - 1]))
-            esperadas << encabezados.at(siguiente++);
-        esperadas << QStringLiteral("[10:%1] %2: m%3")
-                         .arg(i, 2, 10, QLatin1Char('0'))
-                         .arg(i % 2 ? "Tú" : "Aa Dd")
-                         .arg(i);
     }
     escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
     ChatWindow chat(&yo, &ana);
+    const QStringList encabezados { "martes, 5 de marzo de 2024", "Ayer", "Hoy" };
+    QStringList esperadas { encabezados[0], "[10:00] Aa Dd: m0", "[10:01] Tú: m1", encabezados[1],
+        "[10:02] Aa Dd: m2", encabezados[2], "[10:03] Tú: m3", "[10:04] Aa Dd: m4" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
 
-    // The day lines are centred and grey, the messages are not.
     for (QTextBlock bloque = texto(chat, "txtChat")->document()->begin(); bloque.isValid();
          bloque = bloque.next()) {
         const bool esDia = encabezados.contains(bloque.text());
@@ -954,12 +910,9 @@ void TestChatWindow::lineasDeDia()
         QCOMPARE(bloque.begin().fragment().charFormat().foreground().color().name() == gris, esDia);
     }
 
-    // A message sent now goes under today's line, which comes when it was not there.
     ::enviar(chat, QStringLiteral("ahora"));
-    if (!encabezados.isEmpty() && encabezados.last() != u"Hoy")
-        esperadas << QStringLiteral("Hoy");
-    esperadas << QStringLiteral("[hh:mm] Tú: ahora");
-    QCOMPARE(lineas(chat, esperadas), esperadas);
+    esperadas << QStringLiteral("[15:30] Tú: ahora");
+    QCOMPARE(texto(chat, "txtChat")->toPlainText().split(u'\n'), esperadas);
 }
 
 // The transcript draws emoji, in messages and names, with the colour emoji font, and the

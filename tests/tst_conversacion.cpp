@@ -282,8 +282,12 @@ void TestConversacion::leer_data()
         << Mensajes { mensaje(true, "2024-03-05T09:07:41", "a\nsegunda"), mensaje(false, "", "b") };
     QTest::newRow("last line without line end") << QByteArray(
         "YO|t|a\nOTRO|t|b") << Mensajes { mensaje(true, "", "a"), mensaje(false, "", "b") };
-    QTest::newRow("a CR inside a line stays")
-        << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\rb\r\nc\r") };
+    QTest::newRow("lines ending in CR alone, own and other")
+        << QByteArray("YO|t|uno\rOTRO|t|dos\rsigue\rYO|t|tres\r")
+        << Mensajes { mensaje(true, "", "uno"), mensaje(false, "", "dos\nsigue"),
+               mensaje(true, "", "tres") };
+    QTest::newRow("a CR alone ends a line")
+        << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\nb\n\nc\n") };
     QTest::newRow("line separators are line breaks")
         << QByteArray("YO|t|uno\xE2\x80\xA8\xE2\x80\xA8"
                       "dos|tres|cuatro\xE2\x80\xA8\r\n")
@@ -365,6 +369,14 @@ void TestConversacion::desdeElFinal_data()
     for (int i = 0; i < 5000; ++i)
         muchos += "YO|2024-03-05T09:07:41|mensaje " + QByteArray::number(i) + "\n";
     QTest::newRow("5,000 short messages") << muchos << qsizetype(200) << QList<qsizetype>(25, 200);
+    QByteArray soloCr;
+    for (int i = 0; i < 500; ++i)
+        soloCr
+            += (i % 2 ? "YO|t|" : "OTRO|t|") + QByteArray::number(i) + (i % 9 ? "\r" : "\rsigue\r");
+    QTest::newRow("lines ending in CR alone") << soloCr << qsizetype(7) << QList<qsizetype> {};
+    const QByteArray larguisima = "YO|t|" + QByteArray(3 * largoMaximoMensaje, 'x');
+    QTest::newRow("a line longer than is read, then one more")
+        << larguisima + "\nOTRO|t|fin" << qsizetype(1) << QList<qsizetype> { 1, 1 };
     for (qsizetype pagina : paginas) {
         QTest::addRow("the table's files, pages of %d", int(pagina))
             << QByteArray("YO|2024-03-05T09:07:41|uno\ndos\n\ntres\nOTRO|t|ok\r\nx|y\r\n"
@@ -387,7 +399,7 @@ void TestConversacion::desdeElFinal()
     Mensajes juntos;
     QList<qsizetype> largos;
     for (int vuelta = 0; !lector.alPrincipio(); ++vuelta) {
-        QVERIFY(vuelta <= contenido.count('\n') + 1);
+        QVERIFY(vuelta <= contenido.count('\n') + contenido.count('\r') + 1);
         const Mensajes leidos = lector.anteriores(pagina);
         QVERIFY(!leidos.isEmpty());
         QVERIFY(leidos.size() <= pagina);

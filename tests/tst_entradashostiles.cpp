@@ -612,6 +612,27 @@ void TestEntradasHostiles::archivoDeConversacion_data()
         textosMillon << QString::fromLatin1(texto);
     }
     QTest::newRow("1,000,000 lines") << millon << textosMillon;
+
+    QTest::newRow("lines ending in CR alone") << QByteArray(
+        "YO|2024-03-05T09:07:41|uno\rOTRO|2024-03-05T09:08:00|dos\rsigue\r"
+        "YO|2024-03-05T09:09:00|tres\r") << QStringList { "uno", "dos\nsigue", "tres" };
+
+    // Longer than a message is shown: its start, cut between characters, under a line that
+    // says so; the file keeps it whole.
+    const QByteArray cienMegas = QByteArray("añ").repeated(100 * 1000 * 1000 / 3);
+    const QString principio = QStringLiteral("añ").repeated(largoMostradoDeMensajeLargo / 3) + u'a';
+    QTest::newRow("a line of 100 MB")
+        << "OTRO|2024-03-05T09:07:41|" + cienMegas + '\n'
+        << QStringList { QStringLiteral(
+                             "mensaje demasiado largo (100 MB): se muestra el principio\n")
+               + principio };
+    QTest::newRow("a line of 50 MB between two messages")
+        << "YO|2024-03-05T09:07:41|antes\nOTRO|2024-03-05T09:08:00|"
+            + cienMegas.first(cienMegas.size() / 2) + "\nYO|2024-03-05T09:09:00|después\n"
+        << QStringList { QStringLiteral("antes"),
+               QStringLiteral("mensaje demasiado largo (50 MB): se muestra el principio\n")
+                   + principio,
+               QStringLiteral("después") };
 }
 
 void TestEntradasHostiles::archivoDeConversacion()
@@ -630,7 +651,8 @@ void TestEntradasHostiles::archivoDeConversacion()
     QVERIFY(QTest::qWaitForWindowExposed(&chat));
     // Noise may end in markup or line breaks, which the transcript renders.
     static const QRegularExpression marcado(QStringLiteral("[<&\\n\\r]"));
-    if (!textos.isEmpty() && !textos.last().contains(marcado))
+    const bool cortado = !textos.isEmpty() && textos.last().startsWith(u"mensaje demasiado largo");
+    if (!textos.isEmpty() && (cortado || !textos.last().contains(marcado)))
         QVERIFY2(
             ultimoParrafo(chat).endsWith(": " + textos.last()), qPrintable(ultimoParrafo(chat)));
     QTRY_VERIFY(ultimoALaVista(chat));
@@ -1015,7 +1037,7 @@ void TestEntradasHostiles::mensajeLargoSinCortes_data()
     QTest::newRow("300 KB of one letter") << QString(300 * 1024, u'x');
     QTest::newRow("1 MB of one letter") << QString(1024 * 1024, u'x');
     QTest::newRow("1 MB of less-than signs") << QString(1024 * 1024, u'<');
-    QTest::newRow("1 MB of unclosed tags") << QStringLiteral("<b>").repeated(350 * 1024);
+    QTest::newRow("1 MB of unclosed tags") << QStringLiteral("<b>").repeated(1024 * 1024 / 3);
 }
 
 // A long message without a place to break a line is sent, shown in view and replayed whole:
