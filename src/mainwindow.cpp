@@ -378,6 +378,7 @@ void MainWindow::esperarPrimeraFoto()
     int total = 1;
     QEventLoop bucle;
     QPointer<QProgressDialog> progreso;
+    bool cancelado = false;
     connect(m_fotos.get(), &AlmacenFotos::fotoTerminada, &bucle, [&](const QString &ruta) {
         if (!primeras.removeOne(ruta))
             return;
@@ -398,11 +399,15 @@ void MainWindow::esperarPrimeraFoto()
         }
         total = int(primeras.size());
         progreso = mostrarProgresoDeCarga(this, total - int(primeras.size()), total);
-        connect(progreso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
+        connect(progreso, &QProgressDialog::canceled, &bucle, [&] {
+            cancelado = true;
+            bucle.quit();
+        });
     });
     bucle.exec();
     delete progreso;
-    if (!m_fotoEsperada.isEmpty())
+    // A photo only late keeps its empty box until it comes or its own time is up (mostrarFoto).
+    if (!m_fotoEsperada.isEmpty() && !cancelado)
         mostrarSinFoto(ui->labelImagen);
 }
 
