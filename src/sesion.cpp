@@ -56,6 +56,7 @@ SesionDeMatches::Restauracion SesionDeMatches::empezar(
             guardar();
         break;
     }
+    m_indiceMostrado = primerPerfilSinDecidir();
     return restauracion;
 }
 
@@ -147,6 +148,17 @@ bool SesionDeMatches::esMatchNuevo(int indice) const
             return false;
     }
     return true;
+}
+
+int SesionDeMatches::primerPerfilSinDecidir() const
+{
+    if (m_listaLikes.isEmpty() && m_listaMatches.isEmpty())
+        return indiceUsuarioPropio;
+    for (int indice = indiceUsuarioPropio + 1; indice < m_listaUsuarios.size(); ++indice) {
+        if (estadoDe(indice) == EstadoDePerfil::SinDecidir)
+            return indice;
+    }
+    return indiceUsuarioPropio;
 }
 
 // Written whole after every decision; an unchanged file is not written again.
