@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -573,6 +574,20 @@ void MainWindow::mostrarEstadoDelPerfil()
     ui->labelEstado->setText(SesionDeMatches::textoDelEstado(m_sesion.estadoDe(indiceMostrado())));
 }
 
+// A chat lives as long as its match: one whose match was taken back closes, its draft
+// kept for when the match comes again; its conversation file stays as it is.
+void MainWindow::cerrarChatsDeshechos(const QList<Match> &antes)
+{
+    if (!m_ventanasDeChat)
+        return;
+    for (const Match &match : antes) {
+        const bool sigue = std::any_of(listaMatches().cbegin(), listaMatches().cend(),
+            [&](const Match &otro) { return otro.usuario2 == match.usuario2; });
+        if (!sigue)
+            m_ventanasDeChat->cerrar(
+                &listaUsuarios().at(match.usuario1), &listaUsuarios().at(match.usuario2));
+    }
+}
 
 // The counter of matches, and whether there is a decision to take back.
 void MainWindow::mostrarDecisiones()
@@ -640,8 +655,10 @@ void MainWindow::crearMenus()
     salir->setMenuRole(QAction::QuitRole);
 
     m_accionDeshacer = ui->menuEditar->addAction(QStringLiteral("Deshacer"), this, [this] {
+        const QList<Match> antes = listaMatches();
         if (!m_sesion.deshacer())
             return;
+        cerrarChatsDeshechos(antes);
         mostrarDecisiones();
         mostrarUsuarioActual();
     });
@@ -667,7 +684,9 @@ void MainWindow::olvidarDecisiones()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (respuesta != QMessageBox::Yes)
         return;
+    const QList<Match> antes = listaMatches();
     m_sesion.olvidar();
+    cerrarChatsDeshechos(antes);
     mostrarDecisiones();
     mostrarEstadoDelPerfil();
 }

@@ -64,6 +64,7 @@ private:
     void mostrarDecisiones();
     void mostrarEstadoDelPerfil();
     void explicarDislikeDeMatch(const QString &nombre);
+    void cerrarChatsDeshechos(const QList<Match> &antes);
     void crearMenus();
     void olvidarDecisiones();
     void avisar(const QString &titulo, const QString &texto, bool advertencia = false);
