@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -179,6 +180,7 @@ void mostrarSinPerfiles(Ui::MainWindow *ui)
 {
     ui->labelImagen->setText(QStringLiteral("No hay perfiles disponibles"));
     ui->labelImagen->setAlignment(Qt::AlignCenter);
+    ui->labelEstado->clear();
     ui->botonLike->setEnabled(false);
     ui->botonDislike->setEnabled(false);
     // A disabled button says nothing by itself about why clicks do nothing.
@@ -288,6 +290,9 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     mostrarUsuarioActual();
     esperarPrimeraFoto();
     conectar();
+    // A stray Space or Enter presses no button: the card, which scrolls with the keys, takes
+    // the first focus.
+    ui->scrollTarjeta->setFocus();
     // Until the first card is painted its photo has the machine to itself.
     new TrasPrimerPintado(this, [this] {
         m_anticipando = true;
@@ -391,6 +396,7 @@ void MainWindow::esperarPrimeraFoto()
     int total = 1;
     QEventLoop bucle;
     QPointer<QProgressDialog> progreso;
+    bool cancelado = false;
     connect(m_fotos.get(), &AlmacenFotos::fotoTerminada, &bucle, [&](const QString &ruta) {
         if (!primeras.removeOne(ruta))
             return;
@@ -404,18 +410,23 @@ void MainWindow::esperarPrimeraFoto()
         // A slow start: the next cards' photos are decoded meanwhile, and counted too.
         m_anticipando = true;
         anticiparFotos();
-        for (int i = 1; i <= plazos.fotosAnticipadas && i < listaUsuarios().size(); ++i) {
-            const QString ruta = listaUsuarios().at(i).imagen();
+        const int perfiles = int(listaUsuarios().size());
+        for (int i = 1; i <= plazos.fotosAnticipadas && i < perfiles; ++i) {
+            const QString ruta = listaUsuarios().at((indiceMostrado() + i) % perfiles).imagen();
             if (m_fotos->enCurso(ruta) && !primeras.contains(ruta))
                 primeras << ruta;
         }
         total = int(primeras.size());
         progreso = mostrarProgresoDeCarga(this, total - int(primeras.size()), total);
-        connect(progreso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
+        connect(progreso, &QProgressDialog::canceled, &bucle, [&] {
+            cancelado = true;
+            bucle.quit();
+        });
     });
     bucle.exec();
     delete progreso;
-    if (!m_fotoEsperada.isEmpty())
+    // A photo only late keeps its empty box until it comes or its own time is up (mostrarFoto).
+    if (!m_fotoEsperada.isEmpty() && !cancelado)
         mostrarSinFoto(ui->labelImagen);
 }
 
@@ -434,6 +445,7 @@ void MainWindow::mostrarUsuarioActual()
 
     const Usuario &usuario = listaUsuarios().at(indiceMostrado());
     ui->labelNombre->setText(QStringLiteral("Nombre: ") + usuario.nombre());
+    mostrarEstadoDelPerfil();
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuario.carrera());
     ui->labelIntereses->setText(QStringLiteral("Intereses: ") + usuario.textoIntereses());
 
@@ -529,12 +541,15 @@ void MainWindow::conectar()
 }
 
 // The like is recorded and any match announced while the liked profile is
-// still on the card; the next profile comes only after the match box.
+// still on the card; the next profile comes only after the match box. The card and the
+// counter already tell the match while the box is open.
 void MainWindow::manejarLike()
 {
     if (m_sesion.alFinal())
         return;
     const int conMatch = m_sesion.like();
+    mostrarDecisiones();
+    mostrarEstadoDelPerfil();
     if (conMatch >= 0) {
         // The name comes from the profile file: shown as typed, never as markup.
         QMessageBox caja(QMessageBox::Information, QStringLiteral("¡Match!"),
@@ -543,17 +558,57 @@ void MainWindow::manejarLike()
         caja.setTextFormat(Qt::PlainText);
         caja.exec();
     }
-    mostrarDecisiones();
     m_sesion.siguiente();
     mostrarUsuarioActual();
 }
 
 void MainWindow::manejarDislike()
 {
+    const bool deUnMatch = !m_sesion.alFinal()
+        && m_sesion.estadoDe(indiceMostrado()) == SesionDeMatches::EstadoDePerfil::Match;
     m_sesion.dislike();
     mostrarDecisiones();
+    if (deUnMatch && !m_dislikeDeMatchExplicado) {
+        m_dislikeDeMatchExplicado = true;
+        explicarDislikeDeMatch(listaUsuarios().at(indiceMostrado()).nombre());
+    }
     m_sesion.siguiente();
     mostrarUsuarioActual();
+}
+
+// A match is mutual and stays: a Dislike withdraws the like, not the match. Said once a run,
+// while the card still shows the student.
+void MainWindow::explicarDislikeDeMatch(const QString &nombre)
+{
+    QMessageBox caja(QMessageBox::Information, QStringLiteral("Match"),
+        QStringLiteral("Un Dislike no deshace un match: %1 sigue en tus matches y su chat sigue "
+                       "disponible en «Ver Matches». Un match recién hecho se deshace con "
+                       "Editar › Deshacer.")
+            .arg(nombre),
+        QMessageBox::Ok, this);
+    caja.setTextFormat(Qt::PlainText);
+    caja.exec();
+}
+
+// What the own user has decided of the profile on the card.
+void MainWindow::mostrarEstadoDelPerfil()
+{
+    ui->labelEstado->setText(SesionDeMatches::textoDelEstado(m_sesion.estadoDe(indiceMostrado())));
+}
+
+// A chat lives as long as its match: one whose match was taken back closes, its draft
+// kept for when the match comes again; its conversation file stays as it is.
+void MainWindow::cerrarChatsDeshechos(const QList<Match> &antes)
+{
+    if (!m_ventanasDeChat)
+        return;
+    for (const Match &match : antes) {
+        const bool sigue = std::any_of(listaMatches().cbegin(), listaMatches().cend(),
+            [&](const Match &otro) { return otro.usuario2 == match.usuario2; });
+        if (!sigue)
+            m_ventanasDeChat->cerrar(
+                &listaUsuarios().at(match.usuario1), &listaUsuarios().at(match.usuario2));
+    }
 }
 
 // The counter of matches, and whether there is a decision to take back.
@@ -634,8 +689,10 @@ void MainWindow::crearMenus()
     salir->setMenuRole(QAction::QuitRole);
 
     m_accionDeshacer = ui->menuEditar->addAction(QStringLiteral("Deshacer"), this, [this] {
+        const QList<Match> antes = listaMatches();
         if (!m_sesion.deshacer())
             return;
+        cerrarChatsDeshechos(antes);
         mostrarDecisiones();
         mostrarUsuarioActual();
     });
@@ -661,8 +718,11 @@ void MainWindow::olvidarDecisiones()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (respuesta != QMessageBox::Yes)
         return;
+    const QList<Match> antes = listaMatches();
     m_sesion.olvidar();
+    cerrarChatsDeshechos(antes);
     mostrarDecisiones();
+    mostrarEstadoDelPerfil();
 }
 
 // Boxes of the start come once the window is on screen, over it.

@@ -68,6 +68,9 @@ private:
     void fotoTerminada(const QString &ruta);
     void conectar();
     void mostrarDecisiones();
+    void mostrarEstadoDelPerfil();
+    void explicarDislikeDeMatch(const QString &nombre);
+    void cerrarChatsDeshechos(const QList<Match> &antes);
     void crearMenus();
     void olvidarDecisiones();
     void avisar(const QString &titulo, const QString &texto, bool advertencia = false);
@@ -92,6 +95,7 @@ private:
         bool advertencia = false;
     };
     QList<Aviso> m_avisosPendientes; // boxes of the start, for once the window is shown
+    bool m_dislikeDeMatchExplicado = false; // once a run
 };
 
 #endif

@@ -86,6 +86,7 @@ SesionDeMatches::Restauracion SesionDeMatches::empezar(
         guardar();
         break;
     }
+    m_indiceMostrado = primerPerfilSinDecidir();
     return restauracion;
 }
 
@@ -184,6 +185,17 @@ bool SesionDeMatches::esMatchNuevo(int indice) const
             return false;
     }
     return true;
+}
+
+int SesionDeMatches::primerPerfilSinDecidir() const
+{
+    if (m_listaLikes.isEmpty() && m_listaMatches.isEmpty())
+        return indiceUsuarioPropio;
+    for (int indice = indiceUsuarioPropio + 1; indice < m_listaUsuarios.size(); ++indice) {
+        if (estadoDe(indice) == EstadoDePerfil::SinDecidir)
+            return indice;
+    }
+    return indiceUsuarioPropio;
 }
 
 void SesionDeMatches::anotar(CambioDeDecisiones::Tipo tipo, int indice, int posicion)

@@ -52,7 +52,10 @@ public:
     };
 
     // The run's profiles, and the own user's decisions of earlier runs from the decisions
-    // file at `rutaDecisiones` put back against them; with no path nothing is kept.
+    // file at `rutaDecisiones` put back against them; with no path nothing is kept. The card
+    // starts at the own profile when nothing was decided yet, else at the first profile after
+    // it neither liked nor matched (the file keeps no Dislike), or at the own profile again
+    // when every one was.
     Restauracion empezar(const QList<Usuario> &usuarios, const QString &rutaDecisiones);
 
     const QList<Usuario> &listaUsuarios() const { return m_listaUsuarios; }
@@ -107,6 +110,7 @@ private:
     // Appends the change of profile `indice` to the journal (or keeps it for the next
     // write, when this one fails).
     void anotar(CambioDeDecisiones::Tipo tipo, int indice, int posicion = 0);
+    int primerPerfilSinDecidir() const;
     void guardar();
     void compactarAparte();
 

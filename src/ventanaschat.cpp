@@ -79,6 +79,13 @@ ChatWindow *VentanasDeChat::abrir(const Usuario *usuarioPropio, const Usuario *u
     return chat;
 }
 
+void VentanasDeChat::cerrar(const Usuario *usuarioPropio, const Usuario *usuarioChat)
+{
+    // Out of the list at once: it is deleted only later, and must not be raised again.
+    if (ChatWindow *abierta = m_abiertas.take(Par(usuarioPropio, usuarioChat)))
+        abierta->close();
+}
+
 // The window manager adds the same frame to the chat as to the main window.
 void VentanasDeChat::colocar(ChatWindow *chat) const
 {

@@ -36,6 +36,8 @@ public:
     // The pair's chat, raised and activated if it is open, opened otherwise. The records
     // must outlive the main window's chats, as they do in the main window's list.
     ChatWindow *abrir(const Usuario *usuarioPropio, const Usuario *usuarioChat);
+    // Closes the pair's chat if it is open, its draft kept as when the user closes it.
+    void cerrar(const Usuario *usuarioPropio, const Usuario *usuarioChat);
 
 private:
     using Par = QPair<const Usuario *, const Usuario *>;

@@ -108,9 +108,18 @@ void TestGuardado::seRecuperaAlVolver_data()
     QTest::addColumn<QString>("pasos");
     QTest::addColumn<QList<int>>("likes");
     QTest::addColumn<QList<int>>("matches");
+    // The card it starts at: the first profile neither liked nor matched (SesionDeMatches).
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<QString>("estado");
+    // What the next five cards say, a Dislike on each.
+    QTest::addColumn<QStringList>("vuelta");
 
-    QTest::newRow("nothing decided") << "" << QList<int> {} << QList<int> {};
-    QTest::newRow("a like and a match") << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 };
+    QTest::newRow("nothing decided")
+        << "" << QList<int> {} << QList<int> {} << 0 << QStringLiteral("Tu perfil")
+        << QStringList { "", "", "", "", "Tu perfil" };
+    QTest::newRow("a like and a match; Luz disliked")
+        << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 } << 3 << QString()
+        << QStringList { "", "Tu perfil", "Es un match", "Ya le diste Like", "" };
 }
 
 void TestGuardado::seRecuperaAlVolver()
@@ -118,6 +127,9 @@ void TestGuardado::seRecuperaAlVolver()
     QFETCH(QString, pasos);
     QFETCH(QList<int>, likes);
     QFETCH(QList<int>, matches);
+    QFETCH(int, indice);
+    QFETCH(QString, estado);
+    QFETCH(QStringList, vuelta);
     {
         RespondedorModales modales;
         MainWindow ventana(rutaPerfiles());
@@ -135,9 +147,19 @@ void TestGuardado::seRecuperaAlVolver()
     QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (%1)").arg(matches.size()));
     mostrar(ventana);
     QVERIFY(modales.cajas.isEmpty());
-    QCOMPARE(ventana.indiceMostrado(), 0);
+    QCOMPARE(ventana.indiceMostrado(), indice);
+    QCOMPARE(
+        textoDe(ventana, "labelNombre"), "Nombre: " + ventana.listaUsuarios().at(indice).nombre());
+    QCOMPARE(textoDe(ventana, "labelEstado"), estado);
     // Nothing to take back: the decisions were of another run.
     QVERIFY(!accion(ventana, "accionDeshacer")->isEnabled());
+    // The kept decisions come round on their cards.
+    QStringList estados;
+    for (int paso = 0; paso < 5; ++paso) {
+        clic(ventana, "botonDislike");
+        estados << textoDe(ventana, "labelEstado");
+    }
+    QCOMPARE(estados, vuelta);
 }
 
 void TestGuardado::matchesNuevosAlEmpezar_data()

@@ -174,6 +174,14 @@ void TestMainWindow::formulario_data()
                                 << QVariant(
                                        "font-weight: bold; \nfont-size: 12pt;\nmargin-top: 10px;");
     QTest::newRow("name wraps") << "labelNombre" << QByteArray("wordWrap") << QVariant(true);
+    QTest::newRow("decided state empty") << "labelEstado" << QByteArray("text") << QVariant("");
+    QTest::newRow("decided state style")
+        << "labelEstado" << QByteArray("styleSheet")
+        << QVariant("font-size: 10pt;\nfont-weight: bold;\ncolor: #2e86c1;");
+    QTest::newRow("decided state as typed")
+        << "labelEstado" << QByteArray("textFormat") << QVariant::fromValue(Qt::PlainText);
+    QTest::newRow("card takes the focus")
+        << "scrollTarjeta" << QByteArray("focusPolicy") << QVariant::fromValue(Qt::StrongFocus);
     QTest::newRow("degree") << "labelCarrera" << QByteArray("text") << QVariant("Carrera: ");
     QTest::newRow("degree style") << "labelCarrera" << QByteArray("styleSheet")
                                   << QVariant("font-size: 11pt;");
@@ -268,11 +276,12 @@ void TestMainWindow::formularioTamanosYOrden()
     QCOMPARE(ui.verticalSpacer->sizeHint(), QSize(20, 0));
     QCOMPARE(ui.verticalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(ui.verticalSpacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
-    QCOMPARE(ui.verticalLayout_2->count(), 4);
+    QCOMPARE(ui.verticalLayout_2->count(), 5);
     QCOMPARE(ui.verticalLayout_2->itemAt(0)->widget(), ui.labelImagen);
     QCOMPARE(ui.verticalLayout_2->itemAt(1)->widget(), ui.labelNombre);
-    QCOMPARE(ui.verticalLayout_2->itemAt(2)->widget(), ui.labelCarrera);
-    QCOMPARE(ui.verticalLayout_2->itemAt(3)->widget(), ui.labelIntereses);
+    QCOMPARE(ui.verticalLayout_2->itemAt(2)->widget(), ui.labelEstado);
+    QCOMPARE(ui.verticalLayout_2->itemAt(3)->widget(), ui.labelCarrera);
+    QCOMPARE(ui.verticalLayout_2->itemAt(4)->widget(), ui.labelIntereses);
     QCOMPARE(ui.horizontalLayout->itemAt(0)->widget(), ui.botonDislike);
     QCOMPARE(ui.horizontalLayout->itemAt(1)->widget(), ui.botonLike);
 

@@ -4,12 +4,14 @@
 
 #include "apoyo.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -52,6 +54,8 @@ private slots:
     void posicionFueraDeRango_data();
     void posicionFueraDeRango();
     void cerrarLaPrincipalCierraLosChats();
+    void matchDeshechoCierraSuChat_data();
+    void matchDeshechoCierraSuChat();
 
 private:
     // Own user, then three students who liked the own user (two of the same name), then one who did
@@ -290,6 +294,59 @@ void TestMatches::cerrarLaPrincipalCierraLosChats()
     ventana.reset();
     for (const QPointer<ChatWindow> &chat : abiertos)
         QVERIFY(chat.isNull());
+}
+
+void TestMatches::matchDeshechoCierraSuChat_data()
+{
+    QTest::addColumn<QByteArray>("accion");
+    // The chats left open, by the match's position before.
+    QTest::addColumn<QList<int>>("siguen");
+    QTest::newRow("Deshacer the Like that made it")
+        << QByteArray("accionDeshacer") << QList { 0, 1 };
+    QTest::newRow("Olvidar mis decisiones") << QByteArray("accionOlvidar") << QList<int> {};
+}
+
+// A chat lives as long as its match: taken back, the chat closes, so nothing more can be sent
+// in it; its draft comes back with the match, and its conversation file stays as it was.
+void TestMatches::matchDeshechoCierraSuChat()
+{
+    QFETCH(QByteArray, accion);
+    QFETCH(QList<int>, siguen);
+    RespondedorModales modales;
+    auto ventana = ventanaConMatches(); // the last Like made the first Ana's match, the third
+    QList<QPointer<ChatWindow>> abiertos;
+    for (int posicion : { 0, 1, 2 }) {
+        QVERIFY(
+            QMetaObject::invokeMethod(ventana.get(), "abrirChatConUsuario", Q_ARG(int, posicion)));
+        abiertos << chats(*ventana).last();
+    }
+    QCOMPARE(chats(*ventana).size(), 3);
+    enviar(*abiertos.at(2), QStringLiteral("hola"));
+    const QString archivo = abiertos.at(2)->archivo();
+    const QByteArray guardado = leerArchivo(archivo);
+    QVERIFY(!guardado.isEmpty());
+    QTextEdit *campo = texto(*abiertos.at(2), "txtMensaje");
+    QVERIFY(campo);
+    QTest::keyClicks(campo, QStringLiteral("sin enviar"));
+
+    modales.respuesta = QMessageBox::Yes;
+    ::accion(*ventana, accion.constData())->trigger();
+    QTRY_VERIFY(abiertos.at(2).isNull());
+    for (int posicion : { 0, 1 })
+        QCOMPARE(!abiertos.at(posicion).isNull(), siguen.contains(posicion));
+    QCOMPARE(leerArchivo(archivo), guardado);
+
+    // The match again, and its chat with the draft it was closed with.
+    if (accion == "accionDeshacer") {
+        QCOMPARE(ventana->indiceMostrado(), 1);
+        clic(*ventana, "botonLike");
+        QVERIFY(QMetaObject::invokeMethod(ventana.get(), "abrirChatConUsuario", Q_ARG(int, 2)));
+        ChatWindow *otraVez = chats(*ventana).last();
+        QCOMPARE(otraVez->archivo(), archivo);
+        QCOMPARE(otraVez->borrador(), QStringLiteral("sin enviar"));
+    }
+    for (ChatWindow *chat : chats(*ventana))
+        chat->close();
 }
 
 QTEST_MAIN(TestMatches)

@@ -192,8 +192,8 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
 }
 
-// "Cancelar" opens the window at once without the photo still missing, which comes to
-// the card when it is in.
+// "Cancelar" opens the window at once without the photo still missing, whose box stays
+// empty, not "No hay imagen disponible", until it is in.
 void TestProgreso::cancelarSigueSinLasFotos()
 {
     CacheTemporal cache;
@@ -217,11 +217,13 @@ void TestProgreso::cancelarSigueSinLasFotos()
     QVERIFY2(duracion < 2500, qPrintable(QString::number(duracion)));
 
     QLabel *imagen = etiqueta(ventana, "labelImagen");
-    QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
+    QCOMPARE(imagen->text(), QString());
     QVERIFY(imagen->pixmap().isNull());
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    QTRY_VERIFY_WITH_TIMEOUT(!imagen->pixmap().isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !imagen->pixmap().isNull() || imagen->text() == u"No hay imagen disponible", 10000);
+    QVERIFY(!imagen->pixmap().isNull());
     QVERIFY(modales.cajas.isEmpty());
 }
 

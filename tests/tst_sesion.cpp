@@ -212,15 +212,23 @@ void TestSesion::seRecuperaAlVolver_data()
     QTest::addColumn<QString>("pasos");
     QTest::addColumn<QList<int>>("likes");
     QTest::addColumn<QList<int>>("matches");
+    // The card the next run starts at: the first profile neither liked nor matched, a
+    // Dislike being kept nowhere.
+    QTest::addColumn<int>("indice");
 
-    QTest::newRow("nothing decided") << "" << QList<int> {} << QList<int> {};
-    QTest::newRow("a like and a match") << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 };
+    QTest::newRow("nothing decided: the own profile") << "" << QList<int> {} << QList<int> {} << 0;
+    QTest::newRow("only Dislikes: the own profile")
+        << "DDDD" << QList<int> {} << QList<int> {} << 0;
+    QTest::newRow("a like and a match; Luz disliked")
+        << "DLLD" << QList<int> { 1, 2 } << QList<int> { 1 } << 3;
     QTest::newRow("matches in the order made, across cycles")
-        << "DDDLLDL" << QList<int> { 3, 4, 1 } << QList<int> { 3, 4, 1 };
+        << "DDDLLDL" << QList<int> { 3, 4, 1 } << QList<int> { 3, 4, 1 } << 2;
     QTest::newRow("the second Ana by her place, not her name")
-        << "DDDDL" << QList<int> { 4 } << QList<int> { 4 };
+        << "DDDDL" << QList<int> { 4 } << QList<int> { 4 } << 1;
     QTest::newRow("liked twice, then withdrawn; the match stays")
-        << "DLDDDDLDDDDD" << QList<int> {} << QList<int> { 1 };
+        << "DLDDDDLDDDDD" << QList<int> {} << QList<int> { 1 } << 2;
+    QTest::newRow("every one decided: the own profile again")
+        << "DLLLL" << QList<int> { 1, 2, 3, 4 } << QList<int> { 1, 3, 4 } << 0;
 }
 
 void TestSesion::seRecuperaAlVolver()
@@ -228,6 +236,7 @@ void TestSesion::seRecuperaAlVolver()
     QFETCH(QString, pasos);
     QFETCH(QList<int>, likes);
     QFETCH(QList<int>, matches);
+    QFETCH(int, indice);
     {
         SesionDeMatches sesion;
         sesion.empezar(perfiles(), m_ruta);
@@ -239,7 +248,7 @@ void TestSesion::seRecuperaAlVolver()
     QVERIFY(restauracion.matchesNuevos.isEmpty());
     QCOMPARE(sesion.listaLikes(), likes);
     QCOMPARE(matchesDe(sesion), matches);
-    QCOMPARE(sesion.indiceMostrado(), 0);
+    QCOMPARE(sesion.indiceMostrado(), indice);
     // Nothing to take back: the decisions were of another run.
     QVERIFY(!sesion.puedeDeshacer());
 }

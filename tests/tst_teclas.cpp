@@ -17,6 +17,7 @@ class TestTeclas : public PruebaAislada
 
 private slots:
 
+    void primerFocoEnLaTarjeta();
     void derechaHaceMatch();
     void izquierdaRetiraElLike();
     void sinPerfilesNoHacenNada();
@@ -30,6 +31,27 @@ private:
     Usuario yo = usuarioPropioDePrueba();
     Usuario ana = usuarioMatchDePrueba();
 };
+
+// A stray Space or Enter at the start presses no button: the card has the focus, and the
+// arrows still decide from there.
+void TestTeclas::primerFocoEnLaTarjeta()
+{
+    RespondedorModales modales;
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    QVERIFY(mostrarActiva(ventana));
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY(foco);
+    QCOMPARE(foco->objectName(), QStringLiteral("scrollTarjeta"));
+    for (Qt::Key tecla : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter })
+        QTest::keyClick(foco, tecla);
+    QCOMPARE(ventana.indiceMostrado(), 0);
+    QCOMPARE(textoDe(ventana, "labelEstado"), QStringLiteral("Tu perfil"));
+    QTest::keyClick(foco, Qt::Key_Right); // own card: nothing recorded
+    QTest::keyClick(foco, Qt::Key_Right);
+    QCOMPARE(ventana.indiceMostrado(), 2);
+    QCOMPARE(ventana.listaLikes(), QList<int> { 1 });
+    QVERIFY(modales.cajas.isEmpty());
+}
 
 void TestTeclas::derechaHaceMatch()
 {
