@@ -296,6 +296,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     new TrasPrimerPintado(this, [this] {
         m_anticipando = true;
         anticiparFotos();
+        leerRestoDePerfiles();
     });
 }
 
@@ -313,20 +314,56 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     m_fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
     connect(m_fotos.get(), &AlmacenFotos::fotoTerminada, this, &MainWindow::fotoTerminada);
     QFile archivo(ruta);
-    LecturaPerfiles lectura;
+    UsuariosLeidos leidos;
     if (!archivo.open(QIODevice::ReadOnly)) {
         avisarSinVentana(
             this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
     } else {
-        lectura = leerPerfilesConRecuento(archivo.readAll());
-        const QString aviso = avisoDeLectura(lectura, ruta);
-        if (!aviso.isEmpty() && lectura.filas.isEmpty())
-            avisarSinVentana(this, QStringLiteral("Error"), aviso);
-        else if (!aviso.isEmpty())
-            avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
+        const QByteArray bytes = archivo.readAll();
+        leidos
+            = leerUsuarios(bytes, m_fotos, PlazosDeArranque::actuales().perfilesAntesDeLaVentana);
+        if (!leidos.lectura.completa) {
+            // The first cards now; the rest, the decisions and what was skipped once read.
+            m_rutaPerfiles = ruta;
+            m_perfilesPorLeer = bytes;
+            m_sesion.empezar(leidos.usuarios, QString());
+            return;
+        }
+        avisarDeLaLectura(leidos, ruta);
     }
-    avisarDeLaRestauracion(
-        m_sesion.empezar(usuariosDePerfiles(lectura.filas, m_fotos), rutaArchivoDecisiones()));
+    avisarDeLaRestauracion(m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
+}
+
+void MainWindow::avisarDeLaLectura(const UsuariosLeidos &leidos, const QString &ruta)
+{
+    const QString aviso = avisoDeLectura(leidos.lectura, ruta);
+    if (!aviso.isEmpty() && leidos.usuarios.isEmpty())
+        avisarSinVentana(this, QStringLiteral("Error"), aviso);
+    else if (!aviso.isEmpty())
+        avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
+}
+
+void MainWindow::leerRestoDePerfiles()
+{
+    if (m_perfilesPorLeer.isNull() || m_lecturaAparte)
+        return;
+    m_lecturaAparte = new QFutureWatcher<UsuariosLeidos>(this);
+    connect(m_lecturaAparte, &QFutureWatcherBase::finished, this, &MainWindow::completarPerfiles);
+    m_lecturaAparte->setFuture(leerUsuariosAparte(m_perfilesPorLeer, m_fotos));
+}
+
+// The whole profile file in place of its first rows, with the decisions of earlier runs
+// put back against it: before any decision, list of matches or chat, which need it whole.
+void MainWindow::completarPerfiles()
+{
+    if (m_perfilesPorLeer.isNull())
+        return;
+    const UsuariosLeidos leidos = m_lecturaAparte ? m_lecturaAparte->future().result()
+                                                  : leerUsuarios(m_perfilesPorLeer, m_fotos);
+    m_perfilesPorLeer = QByteArray();
+    avisarDeLaRestauracion(m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
+    mostrarDecisiones();
+    avisarDeLaLectura(leidos, m_rutaPerfiles);
 }
 
 // What the start found in the decisions file waits until the window is shown.
@@ -511,6 +548,7 @@ void MainWindow::conectar()
 // still on the card; the next profile comes only after the match box.
 void MainWindow::manejarLike()
 {
+    completarPerfiles();
     if (m_sesion.alFinal())
         return;
     const int conMatch = m_sesion.like();
@@ -529,6 +567,7 @@ void MainWindow::manejarLike()
 
 void MainWindow::manejarDislike()
 {
+    completarPerfiles();
     m_sesion.dislike();
     mostrarDecisiones();
     m_sesion.siguiente();
@@ -544,6 +583,7 @@ void MainWindow::mostrarDecisiones()
 
 void MainWindow::mostrarListaMatches()
 {
+    completarPerfiles();
     if (listaMatches().isEmpty()) {
         QMessageBox::information(
             this, QStringLiteral("Matches"), QStringLiteral("Aún no tienes matches"));
@@ -579,6 +619,7 @@ void MainWindow::mostrarListaMatches()
 
 void MainWindow::abrirChatConUsuario(int index)
 {
+    completarPerfiles();
     if (index < 0 || index >= listaMatches().size())
         return;
     const Match &match = listaMatches().at(index);
@@ -633,6 +674,7 @@ void MainWindow::crearMenus()
 // Conversation files stay: only the likes and matches go.
 void MainWindow::olvidarDecisiones()
 {
+    completarPerfiles();
     const QMessageBox::StandardButton respuesta
         = QMessageBox::question(this, QStringLiteral("Olvidar mis decisiones"),
             QStringLiteral("¿Olvidar todos tus likes y matches? Las conversaciones guardadas no se "

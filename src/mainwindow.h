@@ -6,6 +6,8 @@
 #include "sesion.h"
 #include "usuario.h"
 
+#include <QByteArray>
+#include <QFutureWatcher>
 #include <QList>
 #include <QMainWindow>
 
@@ -58,6 +60,9 @@ private slots:
 
 private:
     void cargarUsuarios(const QString &ruta);
+    void avisarDeLaLectura(const UsuariosLeidos &leidos, const QString &ruta);
+    void leerRestoDePerfiles();
+    void completarPerfiles();
     void avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion);
     void esperarPrimeraFoto();
     void mostrarUsuarioActual();
@@ -74,6 +79,11 @@ private:
     Ui::MainWindow *ui;
     SesionDeMatches m_sesion;
     std::shared_ptr<AlmacenFotos> m_fotos;
+    // A long profile file, until the whole of it is read: its path and bytes, and the worker
+    // reading it (started after the first paint).
+    QString m_rutaPerfiles;
+    QByteArray m_perfilesPorLeer;
+    QFutureWatcher<UsuariosLeidos> *m_lecturaAparte = nullptr;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
     // The photo the card waits for, and the clock after which it shows the placeholder.
