@@ -297,6 +297,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     new TrasPrimerPintado(this, [this] {
         m_anticipando = true;
         anticiparFotos();
+        leerRestoDePerfiles();
     });
 }
 
@@ -314,20 +315,63 @@ void MainWindow::cargarUsuarios(const QString &ruta)
     m_fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
     connect(m_fotos.get(), &AlmacenFotos::fotoTerminada, this, &MainWindow::fotoTerminada);
     QFile archivo(ruta);
-    LecturaPerfiles lectura;
+    UsuariosLeidos leidos;
     if (!archivo.open(QIODevice::ReadOnly)) {
         avisarSinVentana(
             this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
     } else {
-        lectura = leerPerfilesConRecuento(archivo.readAll());
-        const QString aviso = avisoDeLectura(lectura, ruta);
-        if (!aviso.isEmpty() && lectura.filas.isEmpty())
-            avisarSinVentana(this, QStringLiteral("Error"), aviso);
-        else if (!aviso.isEmpty())
-            avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
+        const QByteArray bytes = archivo.readAll();
+        leidos
+            = leerUsuarios(bytes, m_fotos, PlazosDeArranque::actuales().perfilesAntesDeLaVentana);
+        if (!leidos.lectura.completa) {
+            // The first cards now; the rest, the decisions and what was skipped once read.
+            m_rutaPerfiles = ruta;
+            m_perfilesPorLeer = bytes;
+            m_sesion.empezar(leidos.usuarios, QString());
+            return;
+        }
+        avisarDeLaLectura(leidos, ruta);
     }
-    avisarDeLaRestauracion(
-        m_sesion.empezar(usuariosDePerfiles(lectura.filas, m_fotos), rutaArchivoDecisiones()));
+    avisarDeLaRestauracion(m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
+}
+
+void MainWindow::avisarDeLaLectura(const UsuariosLeidos &leidos, const QString &ruta)
+{
+    const QString aviso = avisoDeLectura(leidos.lectura, ruta);
+    if (!aviso.isEmpty() && leidos.usuarios.isEmpty())
+        avisarSinVentana(this, QStringLiteral("Error"), aviso);
+    else if (!aviso.isEmpty())
+        avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
+}
+
+void MainWindow::leerRestoDePerfiles()
+{
+    if (m_perfilesPorLeer.isNull() || m_lecturaAparte)
+        return;
+    m_lecturaAparte = new QFutureWatcher<UsuariosLeidos>(this);
+    connect(m_lecturaAparte, &QFutureWatcherBase::finished, this, &MainWindow::completarPerfiles);
+    m_lecturaAparte->setFuture(leerUsuariosAparte(m_perfilesPorLeer, m_fotos));
+}
+
+// The whole profile file in place of its first rows, with the decisions of earlier runs
+// put back against it: before any decision, list of matches or chat, which need it whole.
+bool MainWindow::completarPerfiles()
+{
+    if (m_perfilesPorLeer.isNull())
+        return false;
+    const UsuariosLeidos leidos = m_lecturaAparte ? m_lecturaAparte->future().result()
+                                                  : leerUsuarios(m_perfilesPorLeer, m_fotos);
+    m_perfilesPorLeer = QByteArray();
+    const int antes = indiceMostrado();
+    avisarDeLaRestauracion(m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
+    mostrarDecisiones();
+    // With the decisions known the run may start on another card: the card shows it, and
+    // a Like or Dislike pressed meanwhile is not given to a profile the user has not seen.
+    const bool otraTarjeta = indiceMostrado() != antes;
+    if (otraTarjeta)
+        mostrarUsuarioActual();
+    avisarDeLaLectura(leidos, m_rutaPerfiles);
+    return otraTarjeta;
 }
 
 // Every failure is told: the first in a box, the later ones in the status bar, where the
@@ -545,7 +589,7 @@ void MainWindow::conectar()
 // counter already tell the match while the box is open.
 void MainWindow::manejarLike()
 {
-    if (m_sesion.alFinal())
+    if (completarPerfiles() || m_sesion.alFinal())
         return;
     const int conMatch = m_sesion.like();
     mostrarDecisiones();
@@ -564,6 +608,8 @@ void MainWindow::manejarLike()
 
 void MainWindow::manejarDislike()
 {
+    if (completarPerfiles())
+        return;
     const bool deUnMatch = !m_sesion.alFinal()
         && m_sesion.estadoDe(indiceMostrado()) == SesionDeMatches::EstadoDePerfil::Match;
     m_sesion.dislike();
@@ -620,6 +666,7 @@ void MainWindow::mostrarDecisiones()
 
 void MainWindow::mostrarListaMatches()
 {
+    completarPerfiles();
     if (listaMatches().isEmpty()) {
         QMessageBox::information(
             this, QStringLiteral("Matches"), QStringLiteral("Aún no tienes matches"));
@@ -655,6 +702,7 @@ void MainWindow::mostrarListaMatches()
 
 void MainWindow::abrirChatConUsuario(int index)
 {
+    completarPerfiles();
     if (index < 0 || index >= listaMatches().size())
         return;
     const Match &match = listaMatches().at(index);
@@ -711,6 +759,7 @@ void MainWindow::crearMenus()
 // Conversation files stay: only the likes and matches go.
 void MainWindow::olvidarDecisiones()
 {
+    completarPerfiles();
     const QMessageBox::StandardButton respuesta
         = QMessageBox::question(this, QStringLiteral("Olvidar mis decisiones"),
             QStringLiteral("¿Olvidar todos tus likes y matches? Las conversaciones guardadas no se "

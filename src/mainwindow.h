@@ -6,7 +6,9 @@
 #include "sesion.h"
 #include "usuario.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QList>
 #include <QMainWindow>
 
@@ -59,6 +61,9 @@ private slots:
 
 private:
     void cargarUsuarios(const QString &ruta);
+    void avisarDeLaLectura(const UsuariosLeidos &leidos, const QString &ruta);
+    void leerRestoDePerfiles();
+    bool completarPerfiles();
     void avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion);
     void avisarGuardadoFallido(const QString &ruta, const QString &causa);
     void esperarPrimeraFoto();
@@ -80,6 +85,11 @@ private:
     SesionDeMatches m_sesion;
     bool m_guardadoFalloAntes = false;
     std::shared_ptr<AlmacenFotos> m_fotos;
+    // A long profile file, until the whole of it is read: its path and bytes, and the worker
+    // reading it (started after the first paint).
+    QString m_rutaPerfiles;
+    QByteArray m_perfilesPorLeer;
+    QFutureWatcher<UsuariosLeidos> *m_lecturaAparte = nullptr;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
     // The photo the card waits for, and the clock after which it shows the placeholder.

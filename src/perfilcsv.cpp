@@ -400,7 +400,23 @@ bool existeArchivo(const QString &ruta)
     return QFileInfo(ruta).isFile();
 }
 
-LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes, const ExisteFoto &existeFoto)
+namespace {
+
+// Where the first `lineas` lines of `bytes` end, LF included; the end when it has no more.
+qsizetype finDeLineas(const QByteArray &bytes, qsizetype lineas)
+{
+    qsizetype fin = 0;
+    for (qsizetype vistas = 0; vistas < lineas && fin < bytes.size(); ++vistas) {
+        const qsizetype salto = bytes.indexOf('\n', fin);
+        if (salto < 0)
+            return bytes.size();
+        fin = salto + 1;
+    }
+    return fin;
+}
+
+LecturaPerfiles leerLectura(
+    const QByteArray &bytes, const ExisteFoto &existeFoto, qsizetype maximoFilas)
 {
     LecturaPerfiles lectura;
     lectura.noEsTexto = archivoQueNoEsTexto(bytes);
@@ -412,7 +428,8 @@ LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes, const ExisteFot
     lectura.separador = separadorDeCampos(texto);
 
     // One row a line, about: the list is allocated once.
-    lectura.filas.reserve(texto.count(u'\n'));
+    const qsizetype lineas = texto.count(u'\n');
+    lectura.filas.reserve(maximoFilas > 0 ? qMin(lineas, maximoFilas) : lineas);
     Registro registro;
     qsizetype i = 0;
     leerRegistro(texto, i, lectura.separador, registro); // the header
@@ -436,6 +453,10 @@ LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes, const ExisteFot
             ++lectura.lineasDeDatos;
         if (conversion == Conversion::Aceptada) {
             lectura.filas.append(std::move(fila));
+            if (lectura.filas.size() == maximoFilas && i < texto.size()) {
+                lectura.completa = false;
+                break;
+            }
             continue;
         }
         FilaOmitida omitida;
@@ -463,6 +484,24 @@ LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes, const ExisteFot
         lectura.omitidas.append(std::move(omitida));
     }
     return lectura;
+}
+
+} // namespace
+
+LecturaPerfiles leerPerfilesConRecuento(
+    const QByteArray &bytes, const ExisteFoto &existeFoto, qsizetype maximoFilas)
+{
+    // The first rows of a long file from its first lines alone, when those hold them and
+    // more: a line ends at the same byte in UTF-8 and in Windows-1252, not in UTF-16.
+    if (maximoFilas > 0 && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+        const qsizetype corte = finDeLineas(bytes, 2 * maximoFilas + 1);
+        if (corte < bytes.size()) {
+            LecturaPerfiles primeras = leerLectura(bytes.first(corte), existeFoto, maximoFilas);
+            if (!primeras.completa)
+                return primeras;
+        }
+    }
+    return leerLectura(bytes, existeFoto, maximoFilas);
 }
 
 QList<FilaPerfil> leerPerfiles(const QByteArray &bytes)

@@ -59,6 +59,8 @@ struct LecturaPerfiles
     QList<FilaOmitida> omitidas;
     QChar separador = u',';
     QString noEsTexto; // e.g. "una hoja de cálculo .ods"; empty for text
+    // False when the reading stopped at its limit of rows with more of the file unread.
+    bool completa = true;
 };
 
 // Splits the first record of `texto` at every separator outside quotes. A field that
@@ -111,9 +113,10 @@ bool existeArchivo(const QString &ruta);
 // a file gave no profile, and every row skipped with its reason. A row of more than six
 // cells loads from its first six when its sixth names a photo that `existeFoto` finds (or
 // is empty); otherwise its cells were split where they should not have been, and it is
-// skipped.
-LecturaPerfiles leerPerfilesConRecuento(
-    const QByteArray &bytes, const ExisteFoto &existeFoto = existeArchivo);
+// skipped. With `maximoFilas` (>= 1) it stops once that many rows are accepted: those rows
+// are the first ones the whole reading gives, and what it tells of the rest is not known.
+LecturaPerfiles leerPerfilesConRecuento(const QByteArray &bytes,
+    const ExisteFoto &existeFoto = existeArchivo, qsizetype maximoFilas = -1);
 
 // Where the program reads its profiles from: datos/usuarios.csv beside the executable.
 QString rutaArchivoPerfilesJuntoAlPrograma();

@@ -13,6 +13,9 @@ struct PlazosDeArranque
     int esperaSinDialogoMs = 500;
     // Cards ahead of the shown one whose photos are decoded in the background.
     int fotosAnticipadas = 4;
+    // Rows of a profile file read before the window opens; a longer file is read whole on a
+    // worker once the first card is painted, or at once when a decision needs it sooner.
+    int perfilesAntesDeLaVentana = 200;
 
     static const PlazosDeArranque &actuales();
     // For tests: the values every window made from now on uses; PlazosDeArranque() puts

@@ -8,6 +8,7 @@
 #include "perfilcsv.h"
 
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
 
 Usuario::Usuario(
     const QString &nombre, const QString &carrera, int edad, bool dioLike, const QString &imagen)
@@ -27,7 +28,7 @@ Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool d
     if (m_imagen.isEmpty())
         return;
     m_foto = foto;
-    if (m_foto.isNull())
+    if (foto.isNull())
         qDebug() << "No se pudo cargar la imagen:" << m_imagen;
 }
 
@@ -43,7 +44,7 @@ Usuario::Usuario(const QString &nombre, const QString &carrera, int edad, bool d
 
 QPixmap Usuario::foto() const
 {
-    return m_almacen ? m_almacen->fotoAhora(m_imagen) : m_foto;
+    return m_almacen ? m_almacen->fotoAhora(m_imagen) : m_foto.value_or(QPixmap());
 }
 
 void Usuario::agregarInteres(const QString &interes)
@@ -81,4 +82,19 @@ QList<Usuario> usuariosDePerfiles(
         usuarios.append(usuario);
     }
     return usuarios;
+}
+
+UsuariosLeidos leerUsuarios(
+    const QByteArray &bytes, const std::shared_ptr<AlmacenFotos> &fotos, qsizetype maximoFilas)
+{
+    UsuariosLeidos leidos;
+    leidos.lectura = leerPerfilesConRecuento(bytes, existeArchivo, maximoFilas);
+    leidos.usuarios = usuariosDePerfiles(leidos.lectura.filas, fotos);
+    return leidos;
+}
+
+QFuture<UsuariosLeidos> leerUsuariosAparte(
+    const QByteArray &bytes, const std::shared_ptr<AlmacenFotos> &fotos)
+{
+    return QtConcurrent::run([bytes, fotos] { return leerUsuarios(bytes, fotos); });
 }

@@ -2,12 +2,16 @@
 #ifndef USUARIO_H
 #define USUARIO_H
 
+#include "perfilcsv.h"
+
+#include <QFuture>
 #include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class AlmacenFotos;
 
@@ -55,16 +59,28 @@ private:
     bool m_dioLike;
     QStringList m_intereses;
     QString m_imagen;
-    QPixmap m_foto;
+    // Only a record made without a store holds one: none is made on a reading worker.
+    std::optional<QPixmap> m_foto;
     QString m_claveConversacion;
     std::shared_ptr<AlmacenFotos> m_almacen;
 };
-
-struct FilaPerfil;
 
 // One record for each row of the profile file, in order, each with its conversation key
 // worked out over all the rows, its photo left to `fotos`.
 QList<Usuario> usuariosDePerfiles(
     const QList<FilaPerfil> &filas, const std::shared_ptr<AlmacenFotos> &fotos);
+
+// A profile file's bytes read into records: what the reading told (leerPerfilesConRecuento,
+// up to `maximoFilas` rows) and the records of its rows.
+struct UsuariosLeidos
+{
+    LecturaPerfiles lectura;
+    QList<Usuario> usuarios;
+};
+UsuariosLeidos leerUsuarios(const QByteArray &bytes, const std::shared_ptr<AlmacenFotos> &fotos,
+    qsizetype maximoFilas = -1);
+// The same, whole, on a worker of the global thread pool.
+QFuture<UsuariosLeidos> leerUsuariosAparte(
+    const QByteArray &bytes, const std::shared_ptr<AlmacenFotos> &fotos);
 
 #endif

@@ -361,7 +361,8 @@ void TestEntradasHostiles::archivoDePerfiles()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
 
-    QCOMPARE(nombresDe(ventana.listaUsuarios()), nombres);
+    // A long file's rows past the first come from a worker after the first card.
+    QTRY_COMPARE_WITH_TIMEOUT(nombresDe(ventana.listaUsuarios()), nombres, 30000);
     if (aviso.isEmpty()) {
         QCOMPARE(modales.textos(), QStringList {});
     } else {

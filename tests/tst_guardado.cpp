@@ -3,6 +3,7 @@
 // taken back one by one with Deshacer.
 #include "archivodecisiones.h"
 #include "mainwindow.h"
+#include "plazos.h"
 
 #include "apoyo.h"
 
@@ -78,6 +79,8 @@ private slots:
     void olvidar();
     void deshacer_data();
     void deshacer();
+    void leidosTrasLaVentana_data();
+    void leidosTrasLaVentana();
 
 private:
     QString rutaPerfiles() const { return m_dir->filePath("usuarios.csv"); }
@@ -416,6 +419,65 @@ void TestGuardado::deshacer()
     QCOMPARE(ventana.listaLikes(), likes);
     QCOMPARE(matchesDe(ventana), matches);
     QCOMPARE(leerArchivo(conversacion), QByteArray("YO|2024-03-05T09:07:41|hola\n"));
+}
+
+void TestGuardado::leidosTrasLaVentana_data()
+{
+    QTest::addColumn<bool>("decidirAntes");
+
+    QTest::newRow("read on the worker") << false;
+    QTest::newRow("a decision before it is read") << true;
+}
+
+// A long profile file shows its first rows at once; the rest, the decisions of earlier runs
+// and the matches they make come once it is read, and always before the next decision.
+void TestGuardado::leidosTrasLaVentana()
+{
+    QFETCH(bool, decidirAntes);
+    escribirArchivo(rutaPerfiles(), perfiles("0", "0"));
+    {
+        RespondedorModales modales;
+        MainWindow ventana(rutaPerfiles());
+        decidir(ventana, "DLLL"); // Ana, a match; Eva and Luz liked
+    }
+    escribirArchivo(rutaPerfiles(), perfiles("1", "0")); // Eva has liked the own user since
+
+    struct Plazos
+    {
+        Plazos()
+        {
+            PlazosDeArranque cortos;
+            cortos.perfilesAntesDeLaVentana = 2;
+            PlazosDeArranque::fijar(cortos);
+        }
+        ~Plazos() { PlazosDeArranque::fijar(PlazosDeArranque()); }
+    } plazos;
+    RespondedorModales modales;
+    MainWindow ventana(rutaPerfiles());
+    QCOMPARE(ventana.listaUsuarios().size(), 2);
+    QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (0)"));
+    QCOMPARE(ventana.indiceMostrado(), 0);
+    if (decidirAntes) {
+        // On the own card: the whole file is read first, the run starts on the first card not
+        // decided on, and the Dislike is not given to a student the user has not seen.
+        decidir(ventana, "D");
+        QCOMPARE(ventana.listaUsuarios().size(), 5);
+        QCOMPARE(ventana.indiceMostrado(), 4);
+        QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Ana Ruiz"));
+        QCOMPARE(
+            etiqueta(ventana, "labelCarrera")->text(), QStringLiteral("Carrera: Arquitectura"));
+    }
+    mostrar(ventana);
+    QTRY_COMPARE(ventana.listaUsuarios().size(), 5);
+    QCOMPARE(ventana.listaUsuarios().at(4).carrera(), QStringLiteral("Arquitectura"));
+    QTRY_COMPARE(modales.textos(), QStringList { "¡Tienes un match con Eva Sol!" });
+    QCOMPARE(matchesDe(ventana), (QList<int> { 1, 2 }));
+    QCOMPARE(ventana.listaLikes(), (QList<int> { 1, 2, 3 }));
+    QCOMPARE(contador(ventana), QStringLiteral("Ver Matches (2)"));
+    QCOMPARE(ventana.indiceMostrado(), 4);
+    QCOMPARE(etiqueta(ventana, "labelCarrera")->text(), QStringLiteral("Carrera: Arquitectura"));
+    // Kept as the whole file names them.
+    QCOMPARE(archivoDecisiones()->first().matches.size(), 2);
 }
 
 QTEST_MAIN(TestGuardado)

@@ -48,6 +48,8 @@ private slots:
     void aviso();
     void hojasExportadas_data();
     void hojasExportadas();
+    void primerasFilas_data();
+    void primerasFilas();
 };
 
 void TestPerfilCsv::dividirCampos_data()
@@ -759,6 +761,61 @@ void TestPerfilCsv::hojasExportadas()
         QCOMPARE(lectura.filas[0].intereses,
             (QStringList { "Programación", "Videojuegos", "Robótica" }));
         QCOMPARE(avisoDeLectura(lectura, archivo), QString());
+    }
+}
+
+void TestPerfilCsv::primerasFilas_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray utf8 = cabeceraPerfiles + "\n";
+    for (int i = 0; i < 40; ++i)
+        utf8 += "Estudiante " + QByteArray::number(i) + ",Carrera,20,0,\"a;b\",\n";
+    QTest::newRow("plain rows") << utf8;
+    QTest::newRow("Windows-1252 and CR LF") << QByteArray(utf8)
+                                                   .replace("Carrera",
+                                                       "Ingenier\xED"
+                                                       "a")
+                                                   .replace("\n", "\r\n");
+    QTest::newRow("UTF-16 behind its mark") << QByteArray("\xFF\xFE")
+            + QByteArray(
+                reinterpret_cast<const char *>(QString::fromUtf8(utf8).utf16()), utf8.size() * 2);
+    QTest::newRow("CR-only line ends") << QByteArray(utf8).replace('\n', '\r');
+    // A quoted cell holding line ends and skipped rows take lines that give no row.
+    QByteArray largas = cabeceraPerfiles + "\n";
+    for (int i = 0; i < 40; ++i) {
+        largas += i % 3 == 0 ? "Malo " + QByteArray::number(i) + ",x\n\n"
+                             : "Con " + QByteArray::number(i) + ",C,20,0,\"a\n\nb\n\nc\",\n";
+    }
+    QTest::newRow("cells over lines, skipped rows") << largas;
+}
+
+// Stopped at a number of rows, the reading gives the whole reading's first rows, and says
+// whether it stopped before the end.
+void TestPerfilCsv::primerasFilas()
+{
+    QFETCH(QByteArray, bytes);
+    const LecturaPerfiles entera = leerPerfilesConRecuento(bytes);
+    QVERIFY(entera.completa);
+    QVERIFY(entera.filas.size() > 20);
+    auto nombres = [](const QList<FilaPerfil> &filas) {
+        QStringList lista;
+        for (const FilaPerfil &fila : filas)
+            lista << fila.nombre + u'|' + fila.carrera + u'|' + fila.intereses.join(u';');
+        return lista;
+    };
+    for (const qsizetype maximo : { qsizetype(1), qsizetype(7), entera.filas.size() - 1,
+             entera.filas.size(), entera.filas.size() + 5 }) {
+        const LecturaPerfiles primeras = leerPerfilesConRecuento(bytes, existeArchivo, maximo);
+        QCOMPARE(nombres(primeras.filas),
+            nombres(entera.filas.first(qMin(maximo, entera.filas.size()))));
+        QCOMPARE(primeras.separador, entera.separador);
+        if (maximo < entera.filas.size())
+            QVERIFY(!primeras.completa);
+        if (maximo > entera.filas.size())
+            QVERIFY(primeras.completa);
+        if (primeras.completa)
+            QCOMPARE(primeras.lineasDeDatos, entera.lineasDeDatos);
     }
 }
 
