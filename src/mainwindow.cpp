@@ -6,28 +6,22 @@
 
 #include "almacenfotos.h"
 #include "archivodecisiones.h"
-#include "fotos.h"
+#include "avisos.h"
+#include "fotodelatarjeta.h"
 #include "perfilcsv.h"
 #include "plazos.h"
 #include "transcripcion.h"
 #include "ventanaschat.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
-#include <QProgressBar>
-#include <QProgressDialog>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -49,55 +43,6 @@ QString enumerar(const QStringList &nombres)
     return nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ")
         + nombres.last();
 }
-
-// Keeps a box centred over its window, or on the screen while there is none to show over,
-// and whole on that screen. A message box takes its final size only in its own show event,
-// after Qt has placed it; and a window just shown learns where the window manager put it
-// only afterwards, while a box of the start may already be open.
-class CentradoSobreLaVentana : public QObject
-{
-public:
-    CentradoSobreLaVentana(QWidget *caja, QWidget *ventana)
-        : QObject(caja)
-        , caja(caja)
-        , ventana(ventana)
-    {
-        caja->installEventFilter(this);
-        if (ventana)
-            ventana->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-        const bool deLaCaja = objeto == caja
-            && (evento->type() == QEvent::Show || evento->type() == QEvent::Resize);
-        const bool deLaVentana = objeto == ventana
-            && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize);
-        if ((deLaCaja || deLaVentana) && caja->isVisible())
-            centrar();
-        return false;
-    }
-
-private:
-    void centrar()
-    {
-        const QScreen *pantalla
-            = ventana && ventana->isVisible() ? ventana->screen() : caja->screen();
-        if (!pantalla)
-            return;
-        const QRect zona = pantalla->availableGeometry();
-        const QRect sobre = ventana && ventana->isVisible() ? ventana->frameGeometry() : zona;
-        QRect marco = caja->frameGeometry();
-        marco.moveCenter(sobre.center());
-        marco.moveLeft(qBound(zona.left(), marco.left(), zona.right() + 1 - marco.width()));
-        marco.moveTop(qBound(zona.top(), marco.top(), zona.bottom() + 1 - marco.height()));
-        caja->move(caja->pos() + marco.topLeft() - caja->frameGeometry().topLeft());
-    }
-
-    QWidget *caja;
-    QPointer<QWidget> ventana;
-};
 
 // Enter, Return and Space on the selected entry of a list do what a click on it does.
 class TeclasQueAbren : public QObject
@@ -156,22 +101,54 @@ private:
     std::function<void()> m_accion;
 };
 
-// The box of a card whose photo cannot be shown (yet).
-void mostrarSinFoto(QLabel *foto)
+// What reading the profile file skipped: at once when nothing is left to show, else once
+// the window is shown.
+void avisarDeLaLectura(
+    QWidget *ventana, AvisosDeLaVentana *avisos, const UsuariosLeidos &leidos, const QString &ruta)
 {
-    foto->setText(QStringLiteral("No hay imagen disponible"));
-    foto->setAlignment(Qt::AlignCenter);
+    const QString aviso = avisoDeLectura(leidos.lectura, ruta);
+    if (!aviso.isEmpty() && leidos.usuarios.isEmpty())
+        avisarSinVentana(ventana, QStringLiteral("Error"), aviso);
+    else if (!aviso.isEmpty())
+        avisos->avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
 }
 
-void describirFoto(QLabel *foto, const Usuario *usuario, bool conFoto)
+// What the start found in the decisions file waits until the window is shown.
+void avisarDeLaRestauracion(AvisosDeLaVentana *avisos, const QList<Usuario> &usuarios,
+    const SesionDeMatches::Restauracion &restauracion)
 {
-    if (usuario && conFoto)
-        foto->setAccessibleName(QStringLiteral("Foto de ") + usuario->nombre());
-    else
-        foto->setAccessibleName(QStringLiteral("Sin foto"));
-    foto->setAccessibleDescription(usuario
-            ? QStringLiteral("La foto del perfil de ") + usuario->nombre()
-            : QStringLiteral("No hay perfiles disponibles"));
+    const QString ruta = rutaArchivoDecisiones();
+    if (restauracion.ilegible) {
+        qWarning().noquote() << "No se pudieron leer las decisiones en" << ruta << "-"
+                             << restauracion.causaLectura;
+        if (!restauracion.apartadoComo.isEmpty()) {
+            avisos->avisar(QStringLiteral("Decisiones"),
+                QStringLiteral("No se pudieron leer tus decisiones guardadas en el archivo %1. Se "
+                               "ha apartado como %2 y Kerimba empieza sin likes ni matches.")
+                        .arg(ruta, restauracion.apartadoComo)
+                    + u'\n' + restauracion.causaLectura,
+                true);
+        } else {
+            qWarning().noquote() << "No se pudo apartar" << ruta << "-"
+                                 << restauracion.causaApartado;
+            avisos->avisar(QStringLiteral("Decisiones"),
+                QStringLiteral("No se pudieron leer tus decisiones guardadas en el archivo %1, ni "
+                               "apartarlo. Kerimba empieza sin likes ni matches y esta vez no "
+                               "guardará tus decisiones.")
+                        .arg(ruta)
+                    + u'\n' + restauracion.causaApartado,
+                true);
+        }
+    }
+    QStringList nuevos;
+    for (const int indice : restauracion.matchesNuevos)
+        nuevos.append(usuarios.at(indice).nombre());
+    if (!nuevos.isEmpty()) {
+        avisos->avisar(QStringLiteral("¡Match!"),
+            nuevos.size() == 1
+                ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
+                : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
+    }
 }
 
 // With no profile at all there is nothing to cycle through: no end-of-list box,
@@ -187,40 +164,6 @@ void mostrarSinPerfiles(Ui::MainWindow *ui)
     ui->botonLike->setToolTip(QStringLiteral("No hay perfiles disponibles"));
     ui->botonDislike->setToolTip(QStringLiteral("No hay perfiles disponibles"));
     describirFoto(ui->labelImagen, nullptr, false);
-}
-
-// The box of a slow start: `hechas` of `total` photos in, and "Cancelar" to go on without
-// the rest.
-QProgressDialog *mostrarProgresoDeCarga(QWidget *ventana, int hechas, int total)
-{
-    auto *progreso
-        = new QProgressDialog(QStringLiteral("Cargando perfiles…"), QStringLiteral("Cancelar"), 0,
-            total, ventana, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    progreso->setWindowTitle(QStringLiteral("Kerimba"));
-    progreso->setWindowModality(Qt::ApplicationModal);
-    progreso->setAutoClose(false);
-    progreso->setAutoReset(false);
-    auto *barra = new QProgressBar(progreso);
-    barra->setFormat(QStringLiteral("%v de %m"));
-    progreso->setBar(barra);
-    progreso->setRange(0, total);
-    progreso->setValue(hechas);
-    // Over the window when it shows already, else in the middle of the screen.
-    progreso->adjustSize();
-    const QRect zona
-        = ventana->isVisible() ? ventana->frameGeometry() : ventana->screen()->availableGeometry();
-    progreso->move(zona.center() - progreso->rect().center());
-    progreso->show();
-    return progreso;
-}
-
-// Before the window is shown, Qt would centre a box on the hidden window's corner.
-void avisarSinVentana(QWidget *padre, const QString &titulo, const QString &texto)
-{
-    QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, padre);
-    caja.setTextFormat(Qt::PlainText);
-    new CentradoSobreLaVentana(&caja, nullptr);
-    caja.exec();
 }
 
 void mostrarAtajos(QWidget *padre)
@@ -281,6 +224,8 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    m_avisos = new AvisosDeLaVentana(this);
+    m_foto = new FotoDeLaTarjeta(ui->labelImagen, &m_sesion, this);
     connect(&m_sesion, &SesionDeMatches::guardadoFallido, this, &MainWindow::avisarGuardadoFallido);
     connect(&m_sesion, &SesionDeMatches::guardadoRecuperado, this,
         [this] { statusBar()->clearMessage(); });
@@ -288,15 +233,14 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     crearMenus();
     mostrarDecisiones();
     mostrarUsuarioActual();
-    esperarPrimeraFoto();
+    m_foto->esperarPrimera();
     conectar();
     // A stray Space or Enter presses no button: the card, which scrolls with the keys, takes
     // the first focus.
     ui->scrollTarjeta->setFocus();
     // Until the first card is painted its photo has the machine to itself.
     new TrasPrimerPintado(this, [this] {
-        m_anticipando = true;
-        anticiparFotos();
+        m_foto->anticipar();
         leerRestoDePerfiles();
     });
 }
@@ -312,8 +256,6 @@ MainWindow::~MainWindow()
 // box once the window is shown.
 void MainWindow::cargarUsuarios(const QString &ruta)
 {
-    m_fotos = std::make_shared<AlmacenFotos>(limiteFotoPantalla(ui->labelImagen->size()));
-    connect(m_fotos.get(), &AlmacenFotos::fotoTerminada, this, &MainWindow::fotoTerminada);
     QFile archivo(ruta);
     UsuariosLeidos leidos;
     if (!archivo.open(QIODevice::ReadOnly)) {
@@ -321,8 +263,8 @@ void MainWindow::cargarUsuarios(const QString &ruta)
             this, QStringLiteral("Error"), QStringLiteral("No se pudo abrir el archivo: ") + ruta);
     } else {
         const QByteArray bytes = archivo.readAll();
-        leidos
-            = leerUsuarios(bytes, m_fotos, PlazosDeArranque::actuales().perfilesAntesDeLaVentana);
+        leidos = leerUsuarios(
+            bytes, m_foto->almacen(), PlazosDeArranque::actuales().perfilesAntesDeLaVentana);
         if (!leidos.lectura.completa) {
             // The first cards now; the rest, the decisions and what was skipped once read.
             m_rutaPerfiles = ruta;
@@ -330,18 +272,10 @@ void MainWindow::cargarUsuarios(const QString &ruta)
             m_sesion.empezar(leidos.usuarios, QString());
             return;
         }
-        avisarDeLaLectura(leidos, ruta);
+        avisarDeLaLectura(this, m_avisos, leidos, ruta);
     }
-    avisarDeLaRestauracion(m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
-}
-
-void MainWindow::avisarDeLaLectura(const UsuariosLeidos &leidos, const QString &ruta)
-{
-    const QString aviso = avisoDeLectura(leidos.lectura, ruta);
-    if (!aviso.isEmpty() && leidos.usuarios.isEmpty())
-        avisarSinVentana(this, QStringLiteral("Error"), aviso);
-    else if (!aviso.isEmpty())
-        avisar(QStringLiteral("Archivo de perfiles"), aviso, true);
+    avisarDeLaRestauracion(
+        m_avisos, leidos.usuarios, m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
 }
 
 void MainWindow::leerRestoDePerfiles()
@@ -350,7 +284,7 @@ void MainWindow::leerRestoDePerfiles()
         return;
     m_lecturaAparte = new QFutureWatcher<UsuariosLeidos>(this);
     connect(m_lecturaAparte, &QFutureWatcherBase::finished, this, &MainWindow::completarPerfiles);
-    m_lecturaAparte->setFuture(leerUsuariosAparte(m_perfilesPorLeer, m_fotos));
+    m_lecturaAparte->setFuture(leerUsuariosAparte(m_perfilesPorLeer, m_foto->almacen()));
 }
 
 // The whole profile file in place of its first rows, with the decisions of earlier runs
@@ -359,18 +293,20 @@ bool MainWindow::completarPerfiles()
 {
     if (m_perfilesPorLeer.isNull())
         return false;
-    const UsuariosLeidos leidos = m_lecturaAparte ? m_lecturaAparte->future().result()
-                                                  : leerUsuarios(m_perfilesPorLeer, m_fotos);
+    const UsuariosLeidos leidos = m_lecturaAparte
+        ? m_lecturaAparte->future().result()
+        : leerUsuarios(m_perfilesPorLeer, m_foto->almacen());
     m_perfilesPorLeer = QByteArray();
     const int antes = indiceMostrado();
-    avisarDeLaRestauracion(m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
+    avisarDeLaRestauracion(
+        m_avisos, leidos.usuarios, m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
     mostrarDecisiones();
     // With the decisions known the run may start on another card: the card shows it, and
     // a Like or Dislike pressed meanwhile is not given to a profile the user has not seen.
     const bool otraTarjeta = indiceMostrado() != antes;
     if (otraTarjeta)
         mostrarUsuarioActual();
-    avisarDeLaLectura(leidos, m_rutaPerfiles);
+    avisarDeLaLectura(this, m_avisos, leidos, m_rutaPerfiles);
     return otraTarjeta;
 }
 
@@ -383,95 +319,12 @@ void MainWindow::avisarGuardadoFallido(const QString &ruta, const QString &causa
         + ruta + u'\n' + causa;
     if (!m_guardadoFalloAntes) {
         m_guardadoFalloAntes = true;
-        avisar(QStringLiteral("Error"), texto, true);
+        m_avisos->avisar(QStringLiteral("Error"), texto, true);
         return;
     }
     statusBar()->showMessage(QStringLiteral("Tus últimas decisiones no se han guardado: %1 "
                                             "Kerimba lo intentará de nuevo con la próxima.")
                                  .arg(causa));
-}
-
-// What the start found in the decisions file waits until the window is shown.
-void MainWindow::avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion)
-{
-    const QString ruta = rutaArchivoDecisiones();
-    if (restauracion.ilegible) {
-        qWarning().noquote() << "No se pudieron leer las decisiones en" << ruta << "-"
-                             << restauracion.causaLectura;
-        if (!restauracion.apartadoComo.isEmpty()) {
-            avisar(QStringLiteral("Decisiones"),
-                QStringLiteral("No se pudieron leer tus decisiones guardadas en el archivo %1. Se "
-                               "ha apartado como %2 y Kerimba empieza sin likes ni matches.")
-                        .arg(ruta, restauracion.apartadoComo)
-                    + u'\n' + restauracion.causaLectura,
-                true);
-        } else {
-            qWarning().noquote() << "No se pudo apartar" << ruta << "-"
-                                 << restauracion.causaApartado;
-            avisar(QStringLiteral("Decisiones"),
-                QStringLiteral("No se pudieron leer tus decisiones guardadas en el archivo %1, ni "
-                               "apartarlo. Kerimba empieza sin likes ni matches y esta vez no "
-                               "guardará tus decisiones.")
-                        .arg(ruta)
-                    + u'\n' + restauracion.causaApartado,
-                true);
-        }
-    }
-    QStringList nuevos;
-    for (const int indice : restauracion.matchesNuevos)
-        nuevos.append(listaUsuarios().at(indice).nombre());
-    if (!nuevos.isEmpty()) {
-        avisar(QStringLiteral("¡Match!"),
-            nuevos.size() == 1
-                ? QStringLiteral("¡Tienes un match con %1!").arg(nuevos.first())
-                : QStringLiteral("¡Tienes matches nuevos con %1!").arg(enumerar(nuevos)));
-    }
-}
-
-// The window opens with its first card complete: it waits for the first photo, a
-// few seconds at most (PlazosDeArranque). Past half a second a dialog counts the first cards'
-// photos, which are then decoded meanwhile, and "Cancelar" goes on without those still missing.
-void MainWindow::esperarPrimeraFoto()
-{
-    if (m_fotoEsperada.isEmpty())
-        return;
-    const PlazosDeArranque &plazos = PlazosDeArranque::actuales();
-    QStringList primeras { m_fotoEsperada };
-    int total = 1;
-    QEventLoop bucle;
-    QPointer<QProgressDialog> progreso;
-    bool cancelado = false;
-    connect(m_fotos.get(), &AlmacenFotos::fotoTerminada, &bucle, [&](const QString &ruta) {
-        if (!primeras.removeOne(ruta))
-            return;
-        if (progreso)
-            progreso->setValue(total - int(primeras.size()));
-        if (!primeras.contains(m_fotoEsperada))
-            bucle.quit();
-    });
-    QTimer::singleShot(plazos.esperaFotoMs, &bucle, &QEventLoop::quit);
-    QTimer::singleShot(plazos.esperaSinDialogoMs, &bucle, [&] {
-        // A slow start: the next cards' photos are decoded meanwhile, and counted too.
-        m_anticipando = true;
-        anticiparFotos();
-        const int perfiles = int(listaUsuarios().size());
-        for (int i = 1; i <= plazos.fotosAnticipadas && i < perfiles; ++i) {
-            const QString ruta = listaUsuarios().at((indiceMostrado() + i) % perfiles).imagen();
-            if (m_fotos->enCurso(ruta) && !primeras.contains(ruta))
-                primeras << ruta;
-        }
-        total = int(primeras.size());
-        progreso = mostrarProgresoDeCarga(this, total - int(primeras.size()), total);
-        connect(progreso, &QProgressDialog::canceled, &bucle, [&] {
-            cancelado = true;
-            bucle.quit();
-        });
-    });
-    bucle.exec();
-    delete progreso;
-    // A photo only late keeps its empty box until it comes or its own time is up (mostrarFoto).
-    if (!m_fotoEsperada.isEmpty() && !cancelado)
-        mostrarSinFoto(ui->labelImagen);
 }
 
 void MainWindow::mostrarUsuarioActual()
@@ -493,75 +346,8 @@ void MainWindow::mostrarUsuarioActual()
     ui->labelCarrera->setText(QStringLiteral("Carrera: ") + usuario.carrera());
     ui->labelIntereses->setText(QStringLiteral("Intereses: ") + usuario.textoIntereses());
 
-    mostrarFoto();
+    m_foto->mostrar();
     hacerSitioALaTarjeta();
-}
-
-// The card's photo, or the placeholder for one that cannot be loaded; a photo on its way
-// leaves the box empty until it comes (fotoTerminada) or its time is up.
-void MainWindow::mostrarFoto()
-{
-    const QString ruta = listaUsuarios().at(indiceMostrado()).imagen();
-    QPixmap foto;
-    const AlmacenFotos::Estado estado = m_fotos->pedir(ruta, &foto);
-    // The same photo waited for again (the window shown, resized) keeps its first deadline.
-    const bool yaEsperada = ruta == m_fotoEsperada;
-    m_fotoEsperada.clear();
-    if (estado == AlmacenFotos::Estado::Lista) {
-        ui->labelImagen->setPixmap(
-            foto.scaled(ui->labelImagen->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    } else if (estado == AlmacenFotos::Estado::Pendiente) {
-        m_fotoEsperada = ruta;
-        if (!yaEsperada)
-            m_finDeEspera = QDeadlineTimer(PlazosDeArranque::actuales().esperaFotoMs);
-        if (m_finDeEspera.hasExpired())
-            mostrarSinFoto(ui->labelImagen);
-        else
-            ui->labelImagen->clear();
-        if (!m_plazoFoto) {
-            m_plazoFoto = new QTimer(this);
-            m_plazoFoto->setSingleShot(true);
-            // Too long: the placeholder stands in, until the photo comes.
-            connect(m_plazoFoto, &QTimer::timeout, this, [this] {
-                if (!m_fotoEsperada.isEmpty())
-                    mostrarSinFoto(ui->labelImagen);
-            });
-        }
-        if (!m_finDeEspera.hasExpired())
-            m_plazoFoto->start(int(m_finDeEspera.remainingTime()));
-    } else {
-        mostrarSinFoto(ui->labelImagen);
-    }
-    describirFoto(ui->labelImagen, &listaUsuarios().at(indiceMostrado()),
-        estado == AlmacenFotos::Estado::Lista);
-
-    if (m_anticipando)
-        anticiparFotos();
-}
-
-// The photos of the next cards decoded in the background; the one before kept if it is in.
-void MainWindow::anticiparFotos()
-{
-    if (listaUsuarios().isEmpty())
-        return;
-    QStringList siguientes;
-    const int total = int(listaUsuarios().size());
-    const int actual = indiceMostrado() < total ? indiceMostrado() : 0;
-    for (int i = 1; i <= PlazosDeArranque::actuales().fotosAnticipadas && i < total; ++i)
-        siguientes << listaUsuarios().at((actual + i) % total).imagen();
-    QStringList anterior;
-    if (actual > 0)
-        anterior << listaUsuarios().at(actual - 1).imagen();
-    m_fotos->anticipar(siguientes, anterior);
-}
-
-// A photo came in: shown if the card still waits for that very photo, never on another
-// profile's card.
-void MainWindow::fotoTerminada(const QString &ruta)
-{
-    if (!m_fotoEsperada.isEmpty() && ruta == m_fotoEsperada && !m_sesion.alFinal()
-        && listaUsuarios().at(indiceMostrado()).imagen() == ruta)
-        mostrarFoto();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -772,33 +558,6 @@ void MainWindow::olvidarDecisiones()
     cerrarChatsDeshechos(antes);
     mostrarDecisiones();
     mostrarEstadoDelPerfil();
-}
-
-// Boxes of the start come once the window is on screen, over it.
-void MainWindow::avisar(const QString &titulo, const QString &texto, bool advertencia)
-{
-    if (!isVisible()) {
-        m_avisosPendientes.append(Aviso { titulo, texto, advertencia });
-        return;
-    }
-    // The texts name students and paths from outside: shown as typed, never as markup.
-    QMessageBox caja(advertencia ? QMessageBox::Warning : QMessageBox::Information, titulo, texto,
-        QMessageBox::Ok, this);
-    caja.setTextFormat(Qt::PlainText);
-    new CentradoSobreLaVentana(&caja, this);
-    caja.exec();
-}
-
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (m_avisosPendientes.isEmpty())
-        return;
-    QTimer::singleShot(0, this, [this] {
-        const QList<Aviso> avisos = std::exchange(m_avisosPendientes, {});
-        for (const Aviso &aviso : avisos)
-            avisar(aviso.titulo, aviso.texto, aviso.advertencia);
-    });
 }
 
 // The window's height is the form's and the user's, never the profile's: a long profile

@@ -7,14 +7,12 @@
 #include "usuario.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QList>
 #include <QMainWindow>
 
-#include <memory>
-
-class AlmacenFotos;
+class AvisosDeLaVentana;
+class FotoDeLaTarjeta;
 class QAction;
 class QTimer;
 class VentanasDeChat;
@@ -49,7 +47,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private slots:
     void manejarLike();
@@ -61,16 +58,10 @@ private slots:
 
 private:
     void cargarUsuarios(const QString &ruta);
-    void avisarDeLaLectura(const UsuariosLeidos &leidos, const QString &ruta);
     void leerRestoDePerfiles();
     bool completarPerfiles();
-    void avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion);
     void avisarGuardadoFallido(const QString &ruta, const QString &causa);
-    void esperarPrimeraFoto();
     void mostrarUsuarioActual();
-    void mostrarFoto();
-    void anticiparFotos();
-    void fotoTerminada(const QString &ruta);
     void conectar();
     void mostrarDecisiones();
     void mostrarEstadoDelPerfil();
@@ -78,13 +69,11 @@ private:
     void cerrarChatsDeshechos(const QList<Match> &antes);
     void crearMenus();
     void olvidarDecisiones();
-    void avisar(const QString &titulo, const QString &texto, bool advertencia = false);
     void hacerSitioALaTarjeta();
 
     Ui::MainWindow *ui;
     SesionDeMatches m_sesion;
     bool m_guardadoFalloAntes = false;
-    std::shared_ptr<AlmacenFotos> m_fotos;
     // A long profile file, until the whole of it is read: its path and bytes, and the worker
     // reading it (started after the first paint).
     QString m_rutaPerfiles;
@@ -92,19 +81,8 @@ private:
     QFutureWatcher<UsuariosLeidos> *m_lecturaAparte = nullptr;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
-    // The photo the card waits for, and the clock after which it shows the placeholder.
-    QString m_fotoEsperada;
-    QTimer *m_plazoFoto = nullptr;
-    QDeadlineTimer m_finDeEspera; // counted from when that photo was first waited for
-    // The next cards' photos are decoded ahead once the first card is painted.
-    bool m_anticipando = false;
-    struct Aviso
-    {
-        QString titulo;
-        QString texto;
-        bool advertencia = false;
-    };
-    QList<Aviso> m_avisosPendientes; // boxes of the start, for once the window is shown
+    FotoDeLaTarjeta *m_foto = nullptr;
+    AvisosDeLaVentana *m_avisos = nullptr;
     bool m_dislikeDeMatchExplicado = false; // once a run
 };
 
