@@ -267,8 +267,8 @@ void MainWindow::cargarUsuarios(const QString &ruta)
             bytes, m_foto->almacen(), PlazosDeArranque::actuales().perfilesAntesDeLaVentana);
         if (!leidos.lectura.completa) {
             // The first cards now; the rest, the decisions and what was skipped once read.
-            m_rutaPerfiles = ruta;
-            m_perfilesPorLeer = bytes;
+            m_porLeer.ruta = ruta;
+            m_porLeer.bytes = bytes;
             m_sesion.empezar(leidos.usuarios, QString());
             return;
         }
@@ -280,23 +280,23 @@ void MainWindow::cargarUsuarios(const QString &ruta)
 
 void MainWindow::leerRestoDePerfiles()
 {
-    if (m_perfilesPorLeer.isNull() || m_lecturaAparte)
+    if (m_porLeer.bytes.isNull() || m_porLeer.lector)
         return;
-    m_lecturaAparte = new QFutureWatcher<UsuariosLeidos>(this);
-    connect(m_lecturaAparte, &QFutureWatcherBase::finished, this, &MainWindow::completarPerfiles);
-    m_lecturaAparte->setFuture(leerUsuariosAparte(m_perfilesPorLeer, m_foto->almacen()));
+    m_porLeer.lector = new QFutureWatcher<UsuariosLeidos>(this);
+    connect(m_porLeer.lector, &QFutureWatcherBase::finished, this, &MainWindow::completarPerfiles);
+    m_porLeer.lector->setFuture(leerUsuariosAparte(m_porLeer.bytes, m_foto->almacen()));
 }
 
 // The whole profile file in place of its first rows, with the decisions of earlier runs
 // put back against it: before any decision, list of matches or chat, which need it whole.
 bool MainWindow::completarPerfiles()
 {
-    if (m_perfilesPorLeer.isNull())
+    if (m_porLeer.bytes.isNull())
         return false;
-    const UsuariosLeidos leidos = m_lecturaAparte
-        ? m_lecturaAparte->future().result()
-        : leerUsuarios(m_perfilesPorLeer, m_foto->almacen());
-    m_perfilesPorLeer = QByteArray();
+    const UsuariosLeidos leidos = m_porLeer.lector
+        ? m_porLeer.lector->future().result()
+        : leerUsuarios(m_porLeer.bytes, m_foto->almacen());
+    m_porLeer.bytes = QByteArray();
     const int antes = indiceMostrado();
     avisarDeLaRestauracion(
         m_avisos, leidos.usuarios, m_sesion.empezar(leidos.usuarios, rutaArchivoDecisiones()));
@@ -306,7 +306,7 @@ bool MainWindow::completarPerfiles()
     const bool otraTarjeta = indiceMostrado() != antes;
     if (otraTarjeta)
         mostrarUsuarioActual();
-    avisarDeLaLectura(this, m_avisos, leidos, m_rutaPerfiles);
+    avisarDeLaLectura(this, m_avisos, leidos, m_porLeer.ruta);
     return otraTarjeta;
 }
 

@@ -76,9 +76,13 @@ private:
     bool m_guardadoFalloAntes = false;
     // A long profile file, until the whole of it is read: its path and bytes, and the worker
     // reading it (started after the first paint).
-    QString m_rutaPerfiles;
-    QByteArray m_perfilesPorLeer;
-    QFutureWatcher<UsuariosLeidos> *m_lecturaAparte = nullptr;
+    struct PerfilesPorLeer
+    {
+        QString ruta;
+        QByteArray bytes;
+        QFutureWatcher<UsuariosLeidos> *lector = nullptr;
+    };
+    PerfilesPorLeer m_porLeer;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
     FotoDeLaTarjeta *m_foto = nullptr;
