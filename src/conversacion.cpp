@@ -264,8 +264,6 @@ MensajeGuardado mensajeDeBytes(QByteArrayView bytes, qint64 largo)
         // Each line of the text loses the CR of a CR LF line end; a CR alone ends a line.
         mensaje.texto = QString::fromUtf8(bytes.sliced(cabecera));
         mensaje.texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (mensaje.texto.endsWith(u'\r'))
-            mensaje.texto.chop(1);
         mensaje.texto.replace(u'\r', u'\n');
         mensaje.texto.replace(QChar::LineSeparator, u'\n');
     }
@@ -280,9 +278,7 @@ LectorDesdeElFinal::LectorDesdeElFinal(QIODevice *archivo)
 {
     m_final = m_tamano;
     // The line end of the last line ends the last message; it adds no empty line to it.
-    const char ultimo = byteEn(m_tamano - 1);
-    if (ultimo == '\n' || ultimo == '\r')
-        --m_final;
+    m_final = finDeLaLineaAnterior(m_tamano);
     m_finNoLeido = m_final;
     m_alPrincipio = m_final == 0;
     buscarPrimeraLinea();
@@ -362,6 +358,18 @@ qint64 LectorDesdeElFinal::finDeLinea(qint64 inicio)
     return m_final;
 }
 
+// Where the line end just before `linea` (a line's start, or the file's end) starts: a CR LF
+// is one line end, so that a message never keeps the CR of the line end that closes it.
+qint64 LectorDesdeElFinal::finDeLaLineaAnterior(qint64 linea)
+{
+    if (linea <= 0)
+        return 0;
+    const char antes = byteEn(linea - 1);
+    if (antes == '\n' && linea >= 2 && byteEn(linea - 2) == '\r')
+        return linea - 2;
+    return antes == '\n' || antes == '\r' ? linea - 1 : linea;
+}
+
 // Where the line after the line end at `finLinea` starts.
 qint64 LectorDesdeElFinal::lineaSiguiente(qint64 finLinea)
 {
@@ -391,7 +399,7 @@ qint64 LectorDesdeElFinal::finDelMensaje(qint64 inicio)
             break;
         const qint64 siguienteFin = finDeLinea(linea);
         if (empiezaMensajeEn(linea, siguienteFin))
-            return linea - 1;
+            return finLinea;
         finLinea = siguienteFin;
     }
     return m_final;
@@ -446,7 +454,7 @@ QList<MensajeEnArchivo> LectorDesdeElFinal::anterioresConPosicion(qsizetype cant
         lista.append(leer(inicio, m_finNoLeido));
         m_primeraLinea = -1;
         // The message goes, with the line end that closed the one before it.
-        m_finNoLeido = qMax(qint64(0), inicio - 1);
+        m_finNoLeido = qMax(qint64(0), qMin(inicio - 1, finDeLaLineaAnterior(inicio)));
         m_alPrincipio = inicio == 0;
     }
     std::reverse(lista.begin(), lista.end());
@@ -465,7 +473,7 @@ QList<MensajeGuardado> LectorDesdeElFinal::anteriores(qsizetype cantidad)
 
 void LectorDesdeElFinal::leerAntesDe(qint64 inicio)
 {
-    m_finNoLeido = qBound(qint64(0), inicio - 1, m_final);
+    m_finNoLeido = qBound(qint64(0), qMin(inicio - 1, finDeLaLineaAnterior(inicio)), m_final);
     m_alPrincipio = inicio <= 0 || m_final == 0;
     m_primeraLinea = -1;
     buscarPrimeraLinea();
@@ -485,7 +493,7 @@ QList<MensajeEnArchivo> LectorDesdeElFinal::desde(qint64 inicio, qsizetype canti
     while (lista.size() < cantidad && inicio < m_final) {
         const qint64 fin = finDelMensaje(inicio);
         lista.append(leer(inicio, fin));
-        inicio = fin + 1;
+        inicio = lineaSiguiente(fin);
     }
     return lista;
 }

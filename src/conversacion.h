@@ -133,6 +133,7 @@ public:
 private:
     bool cargarTramo(qint64 desde, qint64 hasta);
     char byteEn(qint64 posicion);
+    qint64 finDeLaLineaAnterior(qint64 linea);
     qint64 inicioDeLinea(qint64 fin);
     qint64 finDeLinea(qint64 inicio);
     qint64 lineaSiguiente(qint64 finLinea);

@@ -288,6 +288,11 @@ void TestConversacion::leer_data()
                mensaje(true, "", "tres") };
     QTest::newRow("a CR alone ends a line")
         << QByteArray("YO|t|a\rb\r\r\nc\r\r\n") << Mensajes { mensaje(true, "", "a\nb\n\nc\n") };
+    QTest::newRow("an empty line ended by a CR alone, last in the file")
+        << QByteArray("YO|t|a\r\r") << Mensajes { mensaje(true, "", "a\n") };
+    QTest::newRow("an empty line ended by a CR alone, before a message")
+        << QByteArray("YO|t|a\r\rYO|t|b\r\r\nYO|t|c\n")
+        << Mensajes { mensaje(true, "", "a\n"), mensaje(true, "", "b\n"), mensaje(true, "", "c") };
     QTest::newRow("line separators are line breaks")
         << QByteArray("YO|t|uno\xE2\x80\xA8\xE2\x80\xA8"
                       "dos|tres|cuatro\xE2\x80\xA8\r\n")
