@@ -5,13 +5,16 @@
 #include "ui_mainwindow.h"
 
 #include "almacenfotos.h"
+#include "anunciador.h"
 #include "archivodecisiones.h"
 #include "fotos.h"
+#include "lectura.h"
 #include "perfilcsv.h"
 #include "plazos.h"
 #include "transcripcion.h"
 #include "ventanaschat.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
@@ -276,6 +279,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    m_anunciador = new Anunciador(this);
     connect(&m_sesion, &SesionDeMatches::guardadoFallido, this,
         [this](const QString &ruta, const QString &causa) {
             qWarning().noquote() << "No se pudieron guardar las decisiones en" << ruta << "-"
@@ -426,6 +430,23 @@ void MainWindow::mostrarUsuarioActual()
 
     mostrarFoto();
     hacerSitioALaTarjeta();
+    describirTarjeta();
+}
+
+// The card's accessible name and description are the whole card, spoken when the focus
+// comes to it; a new card under the focus is announced, as the description's change is
+// not spoken. The first card is not: the focus that comes to the window says it.
+void MainWindow::describirTarjeta()
+{
+    const Usuario &usuario = listaUsuarios().at(indiceMostrado());
+    const QString lectura = lecturaDeLaTarjeta(usuario, m_sesion.estadoDe(indiceMostrado()));
+    if (ui->scrollTarjeta->accessibleDescription() == lectura)
+        return;
+    const bool primera = ui->scrollTarjeta->accessibleDescription().isEmpty();
+    ui->scrollTarjeta->setAccessibleName(nombreDeLaTarjeta(usuario));
+    ui->scrollTarjeta->setAccessibleDescription(lectura);
+    if (!primera && isVisible())
+        m_anunciador->anunciar(lectura);
 }
 
 // The card's photo, or the placeholder for one that cannot be loaded; a photo on its way

@@ -12,6 +12,7 @@
 #include <memory>
 
 class AlmacenFotos;
+class Anunciador;
 class QAction;
 class QTimer;
 class VentanasDeChat;
@@ -57,6 +58,7 @@ private:
     void avisarDeLaRestauracion(const SesionDeMatches::Restauracion &restauracion);
     void esperarPrimeraFoto();
     void mostrarUsuarioActual();
+    void describirTarjeta();
     void mostrarFoto();
     void anticiparFotos();
     void fotoTerminada(const QString &ruta);
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<AlmacenFotos> m_fotos;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
+    Anunciador *m_anunciador = nullptr; // says a new card, wherever the focus is
     // The photo the card waits for, and the clock after which it shows the placeholder.
     QString m_fotoEsperada;
     QTimer *m_plazoFoto = nullptr;
