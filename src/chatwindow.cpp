@@ -2,6 +2,7 @@
 #include "chatwindow.h"
 #include "ui_chatwindow.h"
 
+#include "anunciador.h"
 #include "archivochat.h"
 #include "conversacion.h"
 #include "transcripcion.h"
@@ -70,11 +71,16 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     archivoChat = nombreArchivoChat();
     cargarHistorial();
 
-    // The keyboard goes to the message field, and Tab moves between it and "Enviar".
+    // The keyboard goes to the message field; Tab goes on to "Enviar", to the transcript,
+    // whose caret walks it line by line as a screen reader reads it, and back to the field.
     ui->txtMensaje->installEventFilter(this);
     ui->txtMensaje->setTabChangesFocus(true);
-    ui->txtChat->setFocusPolicy(Qt::ClickFocus);
+    ui->txtChat->setTabChangesFocus(true);
+    ui->txtChat->setFocusPolicy(Qt::StrongFocus);
+    ui->txtChat->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setTabOrder(ui->txtMensaje, ui->btnEnviar);
+    setTabOrder(ui->btnEnviar, ui->txtChat);
+    m_anunciador = new Anunciador(this);
     ui->txtMensaje->setFocus();
 }
 
@@ -503,5 +509,19 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio)
         QMessageBox::warning(this, QStringLiteral("Error"),
             QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + archivoChat + u'\n'
                 + causa);
+        confirmarEnvio(false);
+        return;
     }
+    confirmarEnvio(true);
+}
+
+// Said at once, and kept in the field's description, which is read when the focus comes
+// back to the field (after the error box, for one), until the next message.
+void ChatWindow::confirmarEnvio(bool guardado)
+{
+    const QString resultado = guardado ? QStringLiteral("Mensaje enviado")
+                                       : QStringLiteral("No se pudo guardar el mensaje");
+    ui->txtMensaje->setAccessibleDescription(
+        resultado + QStringLiteral(". Ctrl+Intro envía el mensaje"));
+    m_anunciador->anunciar(resultado);
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 
+class Anunciador;
 class QTextBlock;
 class QTextCursor;
 class Usuario;
@@ -80,6 +81,7 @@ private:
 
     QString nombreArchivoChat() const;
     void nombrarParaLectoresDePantalla();
+    void confirmarEnvio(bool guardado);
     void cargarHistorial();
     void mostrarPaginaAnterior();
     void mostrarPaginaSiguiente();
@@ -112,6 +114,7 @@ private:
     QTextBlockFormat formatoDia;
     QTextCharFormat formatoTextoDia;
     bool conLineasDeDia = false;
+    Anunciador *m_anunciador = nullptr; // confirms a message sent, or not saved
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "archivodecisiones.h"
 #include "fotos.h"
 #include "lectura.h"
+#include "listaaccesible.h"
 #include "perfilcsv.h"
 #include "plazos.h"
 #include "transcripcion.h"
@@ -230,14 +231,17 @@ void mostrarAtajos(QWidget *padre)
                        "<tr><td>→</td><td>Like</td></tr>"
                        "<tr><td>Ctrl+Z</td><td>Deshacer la última decisión</td></tr>"
                        "<tr><td>Ctrl+Q</td><td>Salir</td></tr>"
+                       "<tr><td>F10, Alt+letra subrayada</td><td>Abrir los menús</td></tr>"
                        "<tr><td colspan='2'><b>En «Tus Matches»</b></td></tr>"
                        "<tr><td>↑ ↓</td><td>Elegir un match</td></tr>"
                        "<tr><td>Intro, Espacio</td><td>Abrir su chat</td></tr>"
                        "<tr><td colspan='2'><b>En un chat</b></td></tr>"
                        "<tr><td>Ctrl+Intro</td><td>Enviar el mensaje</td></tr>"
                        "<tr><td>Intro</td><td>Empezar una línea nueva</td></tr>"
-                       "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar» y "
-                       "volver</td></tr>"
+                       "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar», a la "
+                       "conversación y volver</td></tr>"
+                       "<tr><td>↑ ↓ en la conversación</td><td>Leer los mensajes línea a "
+                       "línea</td></tr>"
                        "<tr><td>Esc</td><td>Cerrar el chat</td></tr>"
                        "</table>"),
         QMessageBox::Ok, padre);
@@ -576,6 +580,13 @@ void MainWindow::mostrarListaMatches()
     auto *layout = new QVBoxLayout(&dialogo);
     auto *lista = new QListWidget(&dialogo);
     lista->setObjectName(QStringLiteral("listaMatches"));
+    const auto abrir = [this, &dialogo](QListWidgetItem *item) {
+        const int posicion = item->data(Qt::UserRole).toInt();
+        dialogo.close();
+        abrirChatConUsuario(posicion);
+    };
+    // Before the list's accessible name is set, which makes its accessible interface.
+    abrirEntradasConSuAccion(lista, [lista, abrir](int fila) { abrir(lista->item(fila)); });
     lista->setAccessibleName(QStringLiteral("Tus matches"));
     lista->setAccessibleDescription(
         QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
@@ -585,11 +596,6 @@ void MainWindow::mostrarListaMatches()
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }
-    const auto abrir = [this, &dialogo](QListWidgetItem *item) {
-        const int posicion = item->data(Qt::UserRole).toInt();
-        dialogo.close();
-        abrirChatConUsuario(posicion);
-    };
     connect(lista, &QListWidget::itemClicked, lista, abrir, Qt::DirectConnection);
     new TeclasQueAbren(lista, abrir);
     lista->setCurrentRow(0);
@@ -611,16 +617,16 @@ void MainWindow::abrirChatConUsuario(int index)
 void MainWindow::crearMenus()
 {
     QAction *olvidar = ui->menuArchivo->addAction(
-        QStringLiteral("Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
+        QStringLiteral("&Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
     olvidar->setObjectName(QStringLiteral("accionOlvidar"));
     olvidar->setEnabled(!listaUsuarios().isEmpty());
     ui->menuArchivo->addSeparator();
-    QAction *salir = ui->menuArchivo->addAction(QStringLiteral("Salir"), this, &QWidget::close);
+    QAction *salir = ui->menuArchivo->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
     salir->setObjectName(QStringLiteral("accionSalir"));
     salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     salir->setMenuRole(QAction::QuitRole);
 
-    m_accionDeshacer = ui->menuEditar->addAction(QStringLiteral("Deshacer"), this, [this] {
+    m_accionDeshacer = ui->menuEditar->addAction(QStringLiteral("&Deshacer"), this, [this] {
         if (!m_sesion.deshacer())
             return;
         mostrarDecisiones();
@@ -630,12 +636,17 @@ void MainWindow::crearMenus()
     m_accionDeshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
     QAction *atajos = ui->menuAyuda->addAction(
-        QStringLiteral("Atajos de teclado"), this, [this] { mostrarAtajos(this); });
+        QStringLiteral("&Atajos de teclado"), this, [this] { mostrarAtajos(this); });
     atajos->setObjectName(QStringLiteral("accionAtajos"));
     QAction *acercaDe = ui->menuAyuda->addAction(
-        QStringLiteral("Acerca de Kerimba"), this, [this] { mostrarAcercaDe(this); });
+        QStringLiteral("A&cerca de Kerimba"), this, [this] { mostrarAcercaDe(this); });
     acercaDe->setObjectName(QStringLiteral("accionAcercaDe"));
     acercaDe->setMenuRole(QAction::AboutRole);
+
+    // F10 opens the first menu, as on the rest of the desktop; Alt and a letter open each.
+    auto *abrirMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(abrirMenus, &QShortcut::activated, this,
+        [this] { ui->menuBar->setActiveAction(ui->menuArchivo->menuAction()); });
 }
 
 // Conversation files stay: only the likes and matches go.
