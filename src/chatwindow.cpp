@@ -80,6 +80,7 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     ui->txtChat->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setTabOrder(ui->txtMensaje, ui->btnEnviar);
     setTabOrder(ui->btnEnviar, ui->txtChat);
+    ui->btnEnviar->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     m_anunciador = new Anunciador(this);
     ui->txtMensaje->setFocus();
 }

@@ -20,6 +20,12 @@ public:
         setObjectName(QStringLiteral("accionDeEntradas"));
     }
     void abrir(int fila) const { m_abrir(fila); }
+    // The one of `lista`, if it has one (without Q_OBJECT, findChild cannot tell it).
+    static AccionDeEntradas *de(const QListWidget *lista)
+    {
+        return dynamic_cast<AccionDeEntradas *>(lista->findChild<QObject *>(
+            QStringLiteral("accionDeEntradas"), Qt::FindDirectChildrenOnly));
+    }
 
 private:
     std::function<void(int)> m_abrir;
@@ -96,8 +102,7 @@ public:
             return;
         const int fila = m_fila;
         QTimer::singleShot(0, m_lista.data(), [lista = m_lista, fila] {
-            if (auto *accionDeEntradas
-                = lista->findChild<AccionDeEntradas *>(QString(), Qt::FindDirectChildrenOnly))
+            if (AccionDeEntradas *accionDeEntradas = lista ? AccionDeEntradas::de(lista) : nullptr)
                 accionDeEntradas->abrir(fila);
         });
     }
@@ -165,7 +170,7 @@ private:
 QAccessibleInterface *interfazDeLista(const QString &, QObject *objeto)
 {
     auto *lista = qobject_cast<QListWidget *>(objeto);
-    if (lista && lista->findChild<AccionDeEntradas *>(QString(), Qt::FindDirectChildrenOnly))
+    if (lista && AccionDeEntradas::de(lista))
         return new ListaAccesible(lista);
     return nullptr;
 }
@@ -179,4 +184,10 @@ void abrirEntradasConSuAccion(QListWidget *lista, std::function<void(int)> abrir
     }();
     Q_UNUSED(instalada);
     new AccionDeEntradas(lista, std::move(abrir));
+    // An interface Qt made for the list before it had its action gives way to ours.
+    QAccessibleInterface *interfaz = QAccessible::queryAccessibleInterface(lista);
+    if (interfaz && !dynamic_cast<ListaAccesible *>(interfaz)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(interfaz));
+        QAccessible::queryAccessibleInterface(lista);
+    }
 }

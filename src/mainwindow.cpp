@@ -229,6 +229,7 @@ void mostrarAtajos(QWidget *padre)
                        "<tr><td colspan='2'><b>En la ventana principal</b></td></tr>"
                        "<tr><td>←</td><td>Dislike</td></tr>"
                        "<tr><td>→</td><td>Like</td></tr>"
+                       "<tr><td>Alt+D, Alt+L, Alt+M</td><td>Dislike, Like, Ver Matches</td></tr>"
                        "<tr><td>Ctrl+Z</td><td>Deshacer la última decisión</td></tr>"
                        "<tr><td>Ctrl+Q</td><td>Salir</td></tr>"
                        "<tr><td>F10, Alt+letra subrayada</td><td>Abrir los menús</td></tr>"
@@ -236,7 +237,7 @@ void mostrarAtajos(QWidget *padre)
                        "<tr><td>↑ ↓</td><td>Elegir un match</td></tr>"
                        "<tr><td>Intro, Espacio</td><td>Abrir su chat</td></tr>"
                        "<tr><td colspan='2'><b>En un chat</b></td></tr>"
-                       "<tr><td>Ctrl+Intro</td><td>Enviar el mensaje</td></tr>"
+                       "<tr><td>Ctrl+Intro, Alt+E</td><td>Enviar el mensaje</td></tr>"
                        "<tr><td>Intro</td><td>Empezar una línea nueva</td></tr>"
                        "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar», a la "
                        "conversación y volver</td></tr>"
@@ -529,6 +530,10 @@ void MainWindow::conectar()
     connect(izquierda, &QShortcut::activated, ui->botonDislike, &QPushButton::click);
     auto *derecha = new QShortcut(QKeySequence(Qt::Key_Right), this);
     connect(derecha, &QShortcut::activated, ui->botonLike, &QPushButton::click);
+    // Each button's own key too, which a screen reader tells with the button.
+    ui->botonDislike->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    ui->botonLike->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    ui->btnVerMatches->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
 }
 
 // The like is recorded and any match announced while the liked profile is
