@@ -81,6 +81,9 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     setTabOrder(ui->txtMensaje, ui->btnEnviar);
     setTabOrder(ui->btnEnviar, ui->txtChat);
     ui->btnEnviar->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+    // Not the dialog's default button, whose frame is always drawn as a focused one's: the
+    // frame shows where the focus is. Enter in the field breaks the line anyway.
+    ui->btnEnviar->setAutoDefault(false);
     m_anunciador = new Anunciador(this);
     ui->txtMensaje->setFocus();
 }

@@ -530,10 +530,10 @@ void MainWindow::conectar()
     connect(izquierda, &QShortcut::activated, ui->botonDislike, &QPushButton::click);
     auto *derecha = new QShortcut(QKeySequence(Qt::Key_Right), this);
     connect(derecha, &QShortcut::activated, ui->botonLike, &QPushButton::click);
-    // Each button's own key too, which a screen reader tells with the button.
+    // Each button's own key too, which a screen reader tells with the button ("Ver
+    // Matches"' with its counter).
     ui->botonDislike->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
     ui->botonLike->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
-    ui->btnVerMatches->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
 }
 
 // The like is recorded and any match announced while the liked profile is
@@ -568,6 +568,8 @@ void MainWindow::manejarDislike()
 void MainWindow::mostrarDecisiones()
 {
     ui->btnVerMatches->setText(QStringLiteral("Ver Matches (%1)").arg(listaMatches().size()));
+    // Its own key, which a new text takes away.
+    ui->btnVerMatches->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
     m_accionDeshacer->setEnabled(m_sesion.puedeDeshacer());
 }
 

@@ -52,6 +52,7 @@ private slots:
     void tarjetaAnunciada_data();
     void tarjetaAnunciada();
     void teclasDeLosMenus();
+    void teclasDeLosBotones();
     void entradaDeLaListaAbreElChat();
     void envioConfirmado_data();
     void envioConfirmado();
@@ -138,6 +139,30 @@ void TestAccesibilidad::teclasDeLosMenus()
     QTest::keyClick(&ventana, Qt::Key_F10);
     QTRY_VERIFY(hijo<QMenu>(ventana, "menuArchivo")->isVisible());
     hijo<QMenu>(ventana, "menuArchivo")->close();
+}
+
+// Each button's own key does what a click does.
+void TestAccesibilidad::teclasDeLosBotones()
+{
+    RespondedorModales modales;
+    bool lista = false;
+    modales.alAbrirDialogo = [&](QWidget *dialogo) {
+        lista = dialogo->findChild<QListWidget *>(QStringLiteral("listaMatches"));
+        dialogo->close();
+    };
+    MainWindow ventana(QStringLiteral(KERIMBA_MUESTRA));
+    QVERIFY(mostrarActiva(ventana));
+    QTest::keyClick(&ventana, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(ventana.indiceMostrado(), 1);
+    QTest::keyClick(&ventana, Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(ventana.indiceMostrado(), 2);
+    QTest::keyClick(&ventana, Qt::Key_L, Qt::AltModifier); // a match
+    QTRY_COMPARE(ventana.listaMatches().size(), 1);
+    // The match box took the activation.
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    QTest::keyClick(&ventana, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(lista);
 }
 
 // The entry's first action is "Press", and it opens the chat of that match, as Enter does.
