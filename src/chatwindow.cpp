@@ -82,8 +82,9 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     setTabOrder(ui->btnEnviar, ui->txtChat);
     ui->btnEnviar->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     // Not the dialog's default button, whose frame is always drawn as a focused one's: the
-    // frame shows where the focus is. Enter in the field breaks the line anyway.
+    // frame shows where the focus is. Enter on it still sends (eventFilter).
     ui->btnEnviar->setAutoDefault(false);
+    ui->btnEnviar->installEventFilter(this);
     m_anunciador = new Anunciador(this);
     ui->txtMensaje->setFocus();
 }
@@ -476,13 +477,21 @@ void ChatWindow::insertarMensajes(qsizetype desde, qsizetype hasta, bool alPrinc
 }
 
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
-// line, the field being a multi-line one.
+// line, the field being a multi-line one. Enter on "Enviar" itself sends too.
 bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == ui->txtMensaje && evento->type() == QEvent::KeyPress) {
         const auto *tecla = static_cast<QKeyEvent *>(evento);
         const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
         if (enter && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            ui->btnEnviar->click();
+            return true;
+        }
+    }
+    if (objeto == ui->btnEnviar && evento->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+            && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             ui->btnEnviar->click();
             return true;
         }
