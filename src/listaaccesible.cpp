@@ -18,6 +18,7 @@ public:
         , m_abrir(std::move(abrir))
     {
         setObjectName(QStringLiteral("accionDeEntradas"));
+        lista->installEventFilter(this);
     }
     void abrir(int fila) const { m_abrir(fila); }
     // The one of `lista`, if it has one (without Q_OBJECT, findChild cannot tell it).
@@ -25,6 +26,20 @@ public:
     {
         return dynamic_cast<AccionDeEntradas *>(lista->findChild<QObject *>(
             QStringLiteral("accionDeEntradas"), Qt::FindDirectChildrenOnly));
+    }
+
+protected:
+    // The list tells its chosen entry only as it changes; coming into the list, the focus is
+    // on that entry too, which a screen reader then says.
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        auto *lista = static_cast<QListWidget *>(objeto);
+        if (evento->type() == QEvent::FocusIn && lista->currentRow() >= 0) {
+            QAccessibleEvent foco(lista, QAccessible::Focus);
+            foco.setChild(lista->currentRow());
+            QAccessible::updateAccessibility(&foco);
+        }
+        return false;
     }
 
 private:

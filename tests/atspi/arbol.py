@@ -205,7 +205,8 @@ def main():
     # The card is filled once the profiles are read.
     esperar(lambda: buscar(marco, "label", empieza="Nombre: "))
     pyatspi.Registry.registerEventListener(
-        anotar, "object:state-changed:showing", "object:property-change:accessible-description")
+        anotar, "object:state-changed:showing", "object:state-changed:focused",
+        "object:property-change:accessible-description")
 
     print("--- the tree at start")
     volcar(aplicacion)
@@ -251,6 +252,7 @@ def main():
     matches = botones["Ver Matches (…)"]
     comprobar(esperar(lambda: matches.name == "Ver Matches (1)", 5),
               "the matches button reads %r" % matches.name)
+    del eventos[:]
     hacer(matches)
     dialogo = esperar(lambda: buscar(aplicacion, "dialog", "Tus Matches"))
     if not comprobar(dialogo is not None, 'pressing it opens "Tus Matches"'):
@@ -261,6 +263,10 @@ def main():
     print("---")
     if not comprobar(entrada is not None, "the list has an item %r" % con_match):
         return 1
+    comprobar(esperar(lambda: any(tipo.startswith("object:state-changed:focused") and
+                                  rol == "list item" and nombre == con_match
+                                  for tipo, rol, nombre, _ in eventos), 5),
+              "the focus comes to the chosen entry %r as the list opens" % con_match)
     comprobar(acciones(entrada)[:1] == ["Press"], "its first action is Press: %r"
               % acciones(entrada))
     comprobar(hacer(entrada), "the item's Press action is done")
