@@ -30,15 +30,19 @@ public:
 
 protected:
     // The list tells its chosen entry only as it changes; coming into the list, the focus is
-    // on that entry too, which a screen reader then says.
+    // on that entry too, which a screen reader then says. Told after the list's own focus,
+    // as a screen reader keeps only the last of two focus events that come together.
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        auto *lista = static_cast<QListWidget *>(objeto);
-        if (evento->type() == QEvent::FocusIn && lista->currentRow() >= 0) {
+        if (evento->type() != QEvent::FocusIn)
+            return false;
+        QTimer::singleShot(0, objeto, [lista = static_cast<QListWidget *>(objeto)] {
+            if (!lista->hasFocus() || lista->currentRow() < 0)
+                return;
             QAccessibleEvent foco(lista, QAccessible::Focus);
             foco.setChild(lista->currentRow());
             QAccessible::updateAccessibility(&foco);
-        }
+        });
         return false;
     }
 

@@ -34,14 +34,18 @@ def esperar(condicion, segundos=ESPERA):
     return None
 
 
-# The events of the program, as (type, source's role, source's name, source's description).
+# The events of the program, as (type, source's role, source's name, source's description);
+# a focus lost is "object:state-changed:unfocused".
 eventos = []
 
 
 def anotar(evento):
     try:
         fuente = evento.source
-        eventos.append((evento.type, fuente.getRoleName(), fuente.name, fuente.description))
+        tipo = evento.type
+        if tipo.startswith("object:state-changed:focused") and not evento.detail1:
+            tipo = "object:state-changed:unfocused"
+        eventos.append((tipo, fuente.getRoleName(), fuente.name, fuente.description))
     except Exception:
         pass
 
@@ -263,10 +267,15 @@ def main():
     print("---")
     if not comprobar(entrada is not None, "the list has an item %r" % con_match):
         return 1
-    comprobar(esperar(lambda: any(tipo.startswith("object:state-changed:focused") and
-                                  rol == "list item" and nombre == con_match
-                                  for tipo, rol, nombre, _ in eventos), 5),
-              "the focus comes to the chosen entry %r as the list opens" % con_match)
+    # A screen reader keeps the last of the focus events that come together.
+    def ultimo_foco():
+        focos = [(rol, nombre) for tipo, rol, nombre, _ in eventos
+                 if tipo.startswith("object:state-changed:focused")]
+        return focos and focos[-1] == ("list item", con_match)
+    esperar(ultimo_foco, 5)
+    esperar(lambda: False, 1)  # and what else comes with it
+    comprobar(ultimo_foco(),
+              "the focus comes last to the chosen entry %r as the list opens" % con_match)
     comprobar(acciones(entrada)[:1] == ["Press"], "its first action is Press: %r"
               % acciones(entrada))
     comprobar(hacer(entrada), "the item's Press action is done")
