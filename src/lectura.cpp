@@ -11,11 +11,12 @@ QString nombreDeLaTarjeta(const Usuario &usuario)
     return QStringLiteral("Perfil de ") + textoEnUnaLinea(usuario.nombre());
 }
 
-// One sentence per line of the card, the state right after the name: it decides whether
-// the rest is worth hearing.
-QString lecturaDeLaTarjeta(const Usuario &usuario, SesionDeMatches::EstadoDePerfil estado)
+namespace {
+// One sentence per line of the card, the state first: it decides whether the rest is worth
+// hearing.
+QStringList frasesDeLaTarjeta(const Usuario &usuario, SesionDeMatches::EstadoDePerfil estado)
 {
-    QStringList frases { textoEnUnaLinea(usuario.nombre()) };
+    QStringList frases;
     const QString textoEstado = SesionDeMatches::textoDelEstado(estado);
     if (!textoEstado.isEmpty())
         frases << textoEstado;
@@ -23,5 +24,22 @@ QString lecturaDeLaTarjeta(const Usuario &usuario, SesionDeMatches::EstadoDePerf
         frases << QStringLiteral("Carrera: ") + textoEnUnaLinea(usuario.carrera());
     if (!usuario.intereses().isEmpty())
         frases << QStringLiteral("Intereses: ") + textoEnUnaLinea(usuario.textoIntereses());
-    return frases.join(QStringLiteral(". ")) + u'.';
+    return frases;
+}
+
+QString enFrases(const QStringList &frases)
+{
+    return frases.isEmpty() ? QString() : frases.join(QStringLiteral(". ")) + u'.';
+}
+}
+
+QString descripcionDeLaTarjeta(const Usuario &usuario, SesionDeMatches::EstadoDePerfil estado)
+{
+    return enFrases(frasesDeLaTarjeta(usuario, estado));
+}
+
+QString lecturaDeLaTarjeta(const Usuario &usuario, SesionDeMatches::EstadoDePerfil estado)
+{
+    return enFrases(
+        QStringList { textoEnUnaLinea(usuario.nombre()) } + frasesDeLaTarjeta(usuario, estado));
 }

@@ -438,18 +438,21 @@ void MainWindow::mostrarUsuarioActual()
     describirTarjeta();
 }
 
-// The card's accessible name and description are the whole card, spoken when the focus
-// comes to it; a new card under the focus is announced, as the description's change is
-// not spoken. The first card is not: the focus that comes to the window says it.
+// The card's accessible name and description tell the student, spoken when the focus
+// comes to the card; a new card is announced whole, wherever the focus is, as a change of
+// description is not spoken. The first card is not: the focus that comes to the window
+// says it. Nothing is said when the same card is shown again (a resize).
 void MainWindow::describirTarjeta()
 {
     const Usuario &usuario = listaUsuarios().at(indiceMostrado());
-    const QString lectura = lecturaDeLaTarjeta(usuario, m_sesion.estadoDe(indiceMostrado()));
-    if (ui->scrollTarjeta->accessibleDescription() == lectura)
+    const SesionDeMatches::EstadoDePerfil estado = m_sesion.estadoDe(indiceMostrado());
+    const QString lectura = lecturaDeLaTarjeta(usuario, estado);
+    if (lectura == m_tarjetaLeida)
         return;
-    const bool primera = ui->scrollTarjeta->accessibleDescription().isEmpty();
+    const bool primera = m_tarjetaLeida.isEmpty();
+    m_tarjetaLeida = lectura;
     ui->scrollTarjeta->setAccessibleName(nombreDeLaTarjeta(usuario));
-    ui->scrollTarjeta->setAccessibleDescription(lectura);
+    ui->scrollTarjeta->setAccessibleDescription(descripcionDeLaTarjeta(usuario, estado));
     if (!primera && isVisible())
         m_anunciador->anunciar(lectura);
 }

@@ -75,6 +75,7 @@ private:
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
     QAction *m_accionDeshacer = nullptr;
     Anunciador *m_anunciador = nullptr; // says a new card, wherever the focus is
+    QString m_tarjetaLeida; // the card as last told to a screen reader
     // The photo the card waits for, and the clock after which it shows the placeholder.
     QString m_fotoEsperada;
     QTimer *m_plazoFoto = nullptr;

@@ -85,7 +85,8 @@ void TestAccesibilidad::tarjetaAnunciada()
     auto *tarjeta = hijo<QScrollArea>(ventana, "scrollTarjeta");
     QVERIFY(tarjeta);
     QCOMPARE(tarjeta->accessibleDescription(),
-        lecturaDeLaTarjeta(ventana.listaUsuarios().at(0), SesionDeMatches::EstadoDePerfil::Propio));
+        descripcionDeLaTarjeta(
+            ventana.listaUsuarios().at(0), SesionDeMatches::EstadoDePerfil::Propio));
     OidoDeAnuncios oido(ventana);
     for (const QChar paso : pasos) {
         if (paso == u'U')
@@ -96,18 +97,18 @@ void TestAccesibilidad::tarjetaAnunciada()
 
     QCOMPARE(ventana.indiceMostrado(), mostrado);
     const Usuario &usuario = ventana.listaUsuarios().at(mostrado);
-    const QString lectura = lecturaDeLaTarjeta(usuario,
-        mostrado == 0 ? SesionDeMatches::EstadoDePerfil::Propio
-                      : SesionDeMatches::EstadoDePerfil::SinDecidir);
+    const auto estado = mostrado == 0 ? SesionDeMatches::EstadoDePerfil::Propio
+                                      : SesionDeMatches::EstadoDePerfil::SinDecidir;
+    const QString lectura = lecturaDeLaTarjeta(usuario, estado);
     QCOMPARE(tarjeta->accessibleName(), nombreDeLaTarjeta(usuario));
-    QCOMPARE(tarjeta->accessibleDescription(), lectura);
+    QCOMPARE(tarjeta->accessibleDescription(), descripcionDeLaTarjeta(usuario, estado));
     QCOMPARE(oido.dichos.size(), pasos.size());
     if (!pasos.isEmpty())
         QCOMPARE(oido.dichos.last(), lectura);
     // A resize shows the same card again, and says nothing.
     oido.dichos.clear();
     ventana.resize(ventana.size() + QSize(10, 10));
-    QTRY_COMPARE(tarjeta->accessibleDescription(), lectura);
+    QTRY_COMPARE(tarjeta->accessibleDescription(), descripcionDeLaTarjeta(usuario, estado));
     QVERIFY(oido.dichos.isEmpty());
 }
 

@@ -61,6 +61,10 @@ void TestLectura::tarjeta()
     for (const QString &interes : std::as_const(intereses))
         usuario.agregarInteres(interes);
     QCOMPARE(lecturaDeLaTarjeta(usuario, estado), lectura);
+    // The description is the same without the name, which the card's name says.
+    const QString nombreEnUnaLinea = lectura.section(QStringLiteral(". "), 0, 0);
+    const QString descripcion = lectura.mid(nombreEnUnaLinea.size() + 2);
+    QCOMPARE(descripcionDeLaTarjeta(usuario, estado), descripcion);
 }
 
 void TestLectura::nombre()

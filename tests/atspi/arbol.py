@@ -147,9 +147,15 @@ def comprobar_tarjeta(marco, que):
     alumno, nombre, descripcion = vista
     comprobar(nombre == "Perfil de " + alumno,
               "%s: the card is named %r, for %r" % (que, nombre, alumno))
-    comprobar(descripcion.startswith(alumno + ". "),
+    comprobar(descripcion.startswith("Carrera: ") or ". Carrera: " in descripcion,
               "%s: the card's description tells the student: %r" % (que, descripcion))
     return vista
+
+
+def lectura(vista):
+    """The whole card as it is announced: the student's name, then the description."""
+    alumno, _, descripcion = vista
+    return alumno + (". " + descripcion if descripcion else ".")
 
 
 def anunciado(texto):
@@ -182,12 +188,13 @@ def decidir(aplicacion, marco, boton, que):
     comprobar(hacer(boton, "Press") or hacer(boton, "Click") or hacer(boton, "Toggle"),
               "%s: the action is done" % que)
     cerrar_cajas(aplicacion)
-    esperar(lambda: tarjeta(marco) != antes and anunciado(tarjeta(marco)[2]), 10)
+    esperar(lambda: tarjeta(marco) != antes and anunciado(lectura(tarjeta(marco))), 10)
     vista = comprobar_tarjeta(marco, "after " + que)
     if vista is None:
         return None
     comprobar(vista != antes, "after %s: the card changed from %r" % (que, antes and antes[0]))
-    comprobar(anunciado(vista[2]), "after %s: a notification tells the new card" % que)
+    comprobar(anunciado(lectura(vista)), "after %s: a notification tells the new card: %r"
+              % (que, lectura(vista)))
     comprobar(any(tipo.startswith("object:property-change:accessible-description")
                   and nombre == vista[1] for tipo, _, nombre, _ in eventos),
               "after %s: the card's description change is emitted" % que)
@@ -234,7 +241,7 @@ def main():
     inicio = comprobar_tarjeta(marco, "at start")
     if inicio is None or len(botones) < 3:
         return 1
-    comprobar(". Tu perfil." in inicio[2], "at start the card says it is the own profile")
+    comprobar(inicio[2].startswith("Tu perfil. "), "at start the card says it is the own profile")
     deshacer = next((n for n in recorrer(marco)
                      if n.getRoleName() == "menu item" and n.name == "Deshacer"), None)
     if not comprobar(deshacer is not None, 'a menu item "Deshacer"'):
