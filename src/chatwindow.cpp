@@ -3,6 +3,7 @@
 #include "chatwindow.h"
 #include "ui_chatwindow.h"
 
+#include "anunciador.h"
 #include "archivochat.h"
 #include "conversacion.h"
 #include "reloj.h"
@@ -238,11 +239,21 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     m_archivoChat = nombreArchivoChat();
     cargarHistorial();
 
-    // The keyboard goes to the message field, and Tab moves between it and "Enviar".
+    // The keyboard goes to the message field; Tab goes on to "Enviar", to the transcript,
+    // whose caret walks it line by line as a screen reader reads it, and back to the field.
     ui->txtMensaje->installEventFilter(this);
     ui->txtMensaje->setTabChangesFocus(true);
-    ui->txtChat->setFocusPolicy(Qt::ClickFocus);
+    ui->txtChat->setTabChangesFocus(true);
+    ui->txtChat->setFocusPolicy(Qt::StrongFocus);
+    ui->txtChat->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setTabOrder(ui->txtMensaje, ui->btnEnviar);
+    setTabOrder(ui->btnEnviar, ui->txtChat);
+    ui->btnEnviar->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+    // Not the dialog's default button, whose frame is always drawn as a focused one's: the
+    // frame shows where the focus is. Enter on it still sends (eventFilter).
+    ui->btnEnviar->setAutoDefault(false);
+    ui->btnEnviar->installEventFilter(this);
+    m_anunciador = new Anunciador(this);
     ui->txtMensaje->setFocus();
 }
 
@@ -314,13 +325,21 @@ void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDate
 }
 
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
-// line, the field being a multi-line one.
+// line, the field being a multi-line one. Enter on "Enviar" itself sends too.
 bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == ui->txtMensaje && evento->type() == QEvent::KeyPress) {
         const auto *tecla = static_cast<QKeyEvent *>(evento);
         const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
         if (enter && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            ui->btnEnviar->click();
+            return true;
+        }
+    }
+    if (objeto == ui->btnEnviar && evento->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+            && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             ui->btnEnviar->click();
             return true;
         }
@@ -353,5 +372,19 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio, const QDa
         QMessageBox::warning(this, QStringLiteral("Error"),
             QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + m_archivoChat + u'\n'
                 + causa);
+        confirmarEnvio(false);
+        return;
     }
+    confirmarEnvio(true);
+}
+
+// Said at once, and kept in the field's description, which is read when the focus comes
+// back to the field (after the error box, for one), until the next message.
+void ChatWindow::confirmarEnvio(bool guardado)
+{
+    const QString resultado = guardado ? QStringLiteral("Mensaje enviado")
+                                       : QStringLiteral("No se pudo guardar el mensaje");
+    ui->txtMensaje->setAccessibleDescription(
+        resultado + QStringLiteral(". Ctrl+Intro envía el mensaje"));
+    m_anunciador->anunciar(resultado);
 }

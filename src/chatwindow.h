@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextFormat>
 
+class Anunciador;
 class Usuario;
 
 QT_BEGIN_NAMESPACE
@@ -70,6 +71,7 @@ private slots:
 
 private:
     QString nombreArchivoChat() const;
+    void confirmarEnvio(bool guardado);
     void cargarHistorial();
 
     Ui::ChatWindow *ui;
@@ -79,6 +81,7 @@ private:
     PaginasDeConversacion m_paginas;
     EstiloDeTranscripcion m_estilo;
     bool m_enElFinal = false; // the transcript is scrolled to its end
+    Anunciador *m_anunciador = nullptr; // confirms a message sent, or not saved
 };
 
 #endif

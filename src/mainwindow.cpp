@@ -5,14 +5,18 @@
 #include "ui_mainwindow.h"
 
 #include "almacenfotos.h"
+#include "anunciador.h"
 #include "archivodecisiones.h"
 #include "avisos.h"
 #include "fotodelatarjeta.h"
+#include "lectura.h"
+#include "listaaccesible.h"
 #include "perfilcsv.h"
 #include "plazos.h"
 #include "transcripcion.h"
 #include "ventanaschat.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDebug>
 #include <QDialog>
@@ -173,16 +177,20 @@ void mostrarAtajos(QWidget *padre)
                        "<tr><td colspan='2'><b>En la ventana principal</b></td></tr>"
                        "<tr><td>←</td><td>Dislike</td></tr>"
                        "<tr><td>→</td><td>Like</td></tr>"
+                       "<tr><td>Alt+D, Alt+L, Alt+M</td><td>Dislike, Like, Ver Matches</td></tr>"
                        "<tr><td>Ctrl+Z</td><td>Deshacer la última decisión</td></tr>"
                        "<tr><td>Ctrl+Q</td><td>Salir</td></tr>"
+                       "<tr><td>F10, Alt+letra subrayada</td><td>Abrir los menús</td></tr>"
                        "<tr><td colspan='2'><b>En «Tus Matches»</b></td></tr>"
                        "<tr><td>↑ ↓</td><td>Elegir un match</td></tr>"
                        "<tr><td>Intro, Espacio</td><td>Abrir su chat</td></tr>"
                        "<tr><td colspan='2'><b>En un chat</b></td></tr>"
-                       "<tr><td>Ctrl+Intro</td><td>Enviar el mensaje</td></tr>"
+                       "<tr><td>Ctrl+Intro, Alt+E</td><td>Enviar el mensaje</td></tr>"
                        "<tr><td>Intro</td><td>Empezar una línea nueva</td></tr>"
-                       "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar» y "
-                       "volver</td></tr>"
+                       "<tr><td>Tab, Mayús+Tab</td><td>Pasar del mensaje a «Enviar», a la "
+                       "conversación y volver</td></tr>"
+                       "<tr><td>↑ ↓ en la conversación</td><td>Leer los mensajes línea a "
+                       "línea</td></tr>"
                        "<tr><td>Esc</td><td>Cerrar el chat</td></tr>"
                        "</table>"),
         QMessageBox::Ok, padre);
@@ -225,6 +233,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
 {
     ui->setupUi(this);
     m_avisos = new AvisosDeLaVentana(this);
+    m_anunciador = new Anunciador(this);
     m_foto = new FotoDeLaTarjeta(ui->labelImagen, &m_sesion, this);
     connect(&m_sesion, &SesionDeMatches::guardadoFallido, this, &MainWindow::avisarGuardadoFallido);
     connect(&m_sesion, &SesionDeMatches::guardadoRecuperado, this,
@@ -348,6 +357,27 @@ void MainWindow::mostrarUsuarioActual()
 
     m_foto->mostrar();
     hacerSitioALaTarjeta();
+    describirTarjeta();
+}
+
+// The card's accessible name and description tell the student, spoken when the focus
+// comes to the card; a new card is announced whole, wherever the focus is, as a change of
+// description is not spoken. The first card is not: the focus that comes to the window
+// says it. Nothing is said when the same card is shown again (a resize).
+void MainWindow::describirTarjeta()
+{
+    const Usuario &usuario = listaUsuarios().at(indiceMostrado());
+    const SesionDeMatches::EstadoDePerfil estado = m_sesion.estadoDe(indiceMostrado());
+    const QString nombre = nombreDeLaTarjeta(usuario);
+    const QString descripcion = descripcionDeLaTarjeta(usuario, estado);
+    QWidget *tarjeta = ui->scrollTarjeta;
+    if (tarjeta->accessibleName() == nombre && tarjeta->accessibleDescription() == descripcion)
+        return;
+    const bool primera = tarjeta->accessibleName().isEmpty();
+    tarjeta->setAccessibleName(nombre);
+    tarjeta->setAccessibleDescription(descripcion);
+    if (!primera && isVisible())
+        m_anunciador->anunciar(lecturaDeLaTarjeta(usuario, estado));
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -368,6 +398,10 @@ void MainWindow::conectar()
     connect(izquierda, &QShortcut::activated, ui->botonDislike, &QPushButton::click);
     auto *derecha = new QShortcut(QKeySequence(Qt::Key_Right), this);
     connect(derecha, &QShortcut::activated, ui->botonLike, &QPushButton::click);
+    // Each button's own key too, which a screen reader tells with the button ("Ver
+    // Matches"' with its counter).
+    ui->botonDislike->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    ui->botonLike->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
 }
 
 // The like is recorded and any match announced while the liked profile is
@@ -447,6 +481,8 @@ void MainWindow::cerrarChatsDeshechos(const QList<Match> &antes)
 void MainWindow::mostrarDecisiones()
 {
     ui->btnVerMatches->setText(QStringLiteral("Ver Matches (%1)").arg(listaMatches().size()));
+    // Its own key, which a new text takes away.
+    ui->btnVerMatches->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
     m_accionDeshacer->setEnabled(m_sesion.puedeDeshacer());
 }
 
@@ -465,6 +501,13 @@ void MainWindow::mostrarListaMatches()
     auto *layout = new QVBoxLayout(&dialogo);
     auto *lista = new QListWidget(&dialogo);
     lista->setObjectName(QStringLiteral("listaMatches"));
+    const auto abrir = [this, &dialogo](QListWidgetItem *item) {
+        const int posicion = item->data(Qt::UserRole).toInt();
+        dialogo.close();
+        abrirChatConUsuario(posicion);
+    };
+    // Before the list's accessible name is set, which makes its accessible interface.
+    abrirEntradasConSuAccion(lista, [lista, abrir](int fila) { abrir(lista->item(fila)); });
     lista->setAccessibleName(QStringLiteral("Tus matches"));
     lista->setAccessibleDescription(
         QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
@@ -474,11 +517,6 @@ void MainWindow::mostrarListaMatches()
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }
-    const auto abrir = [this, &dialogo](QListWidgetItem *item) {
-        const int posicion = item->data(Qt::UserRole).toInt();
-        dialogo.close();
-        abrirChatConUsuario(posicion);
-    };
     connect(lista, &QListWidget::itemClicked, lista, abrir, Qt::DirectConnection);
     new TeclasQueAbren(lista, abrir);
     lista->setCurrentRow(0);
@@ -500,7 +538,7 @@ void MainWindow::abrirChatConUsuario(int index)
 
 void MainWindow::crearMenus()
 {
-    QAction *abrir = ui->menuArchivo->addAction(QStringLiteral("Abrir perfiles…"), this, [this] {
+    QAction *abrir = ui->menuArchivo->addAction(QStringLiteral("A&brir perfiles…"), this, [this] {
         const QString ruta = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir perfiles"),
             QString(), QStringLiteral("Perfiles CSV (*.csv *.txt);;Todos los archivos (*)"));
         if (!ruta.isEmpty())
@@ -508,21 +546,21 @@ void MainWindow::crearMenus()
     });
     abrir->setObjectName(QStringLiteral("accionAbrirPerfiles"));
     abrir->setShortcut(QKeySequence::Open);
-    QAction *ejemplo = ui->menuArchivo->addAction(QStringLiteral("Usar los perfiles de ejemplo"),
+    QAction *ejemplo = ui->menuArchivo->addAction(QStringLiteral("&Usar los perfiles de ejemplo"),
         this, [this] { emit perfilesElegidos(QString()); });
     ejemplo->setObjectName(QStringLiteral("accionPerfilesDeEjemplo"));
     ui->menuArchivo->addSeparator();
     QAction *olvidar = ui->menuArchivo->addAction(
-        QStringLiteral("Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
+        QStringLiteral("&Olvidar mis decisiones…"), this, &MainWindow::olvidarDecisiones);
     olvidar->setObjectName(QStringLiteral("accionOlvidar"));
     olvidar->setEnabled(!listaUsuarios().isEmpty());
     ui->menuArchivo->addSeparator();
-    QAction *salir = ui->menuArchivo->addAction(QStringLiteral("Salir"), this, &QWidget::close);
+    QAction *salir = ui->menuArchivo->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
     salir->setObjectName(QStringLiteral("accionSalir"));
     salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     salir->setMenuRole(QAction::QuitRole);
 
-    m_accionDeshacer = ui->menuEditar->addAction(QStringLiteral("Deshacer"), this, [this] {
+    m_accionDeshacer = ui->menuEditar->addAction(QStringLiteral("&Deshacer"), this, [this] {
         const QList<Match> antes = listaMatches();
         if (!m_sesion.deshacer())
             return;
@@ -534,12 +572,17 @@ void MainWindow::crearMenus()
     m_accionDeshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
     QAction *atajos = ui->menuAyuda->addAction(
-        QStringLiteral("Atajos de teclado"), this, [this] { mostrarAtajos(this); });
+        QStringLiteral("&Atajos de teclado"), this, [this] { mostrarAtajos(this); });
     atajos->setObjectName(QStringLiteral("accionAtajos"));
     QAction *acercaDe = ui->menuAyuda->addAction(
-        QStringLiteral("Acerca de Kerimba"), this, [this] { mostrarAcercaDe(this); });
+        QStringLiteral("A&cerca de Kerimba"), this, [this] { mostrarAcercaDe(this); });
     acercaDe->setObjectName(QStringLiteral("accionAcercaDe"));
     acercaDe->setMenuRole(QAction::AboutRole);
+
+    // F10 opens the first menu, as on the rest of the desktop; Alt and a letter open each.
+    auto *abrirMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(abrirMenus, &QShortcut::activated, this,
+        [this] { ui->menuBar->setActiveAction(ui->menuArchivo->menuAction()); });
 }
 
 // Conversation files stay: only the likes and matches go.

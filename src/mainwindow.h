@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class Anunciador;
 class AvisosDeLaVentana;
 class FotoDeLaTarjeta;
 class QAction;
@@ -62,6 +63,7 @@ private:
     bool completarPerfiles();
     void avisarGuardadoFallido(const QString &ruta, const QString &causa);
     void mostrarUsuarioActual();
+    void describirTarjeta();
     void conectar();
     void mostrarDecisiones();
     void mostrarEstadoDelPerfil();
@@ -87,6 +89,7 @@ private:
     QAction *m_accionDeshacer = nullptr;
     FotoDeLaTarjeta *m_foto = nullptr;
     AvisosDeLaVentana *m_avisos = nullptr;
+    Anunciador *m_anunciador = nullptr; // says a new card, wherever the focus is
     bool m_dislikeDeMatchExplicado = false; // once a run
 };
 

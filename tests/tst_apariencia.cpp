@@ -108,14 +108,14 @@ void TestApariencia::menus_data()
     QTest::addColumn<QStringList>("acciones"); // "" for a separator
     QTest::addColumn<QStringList>("atajos");
 
-    QTest::newRow("Archivo") << QByteArray("menuArchivo") << "Archivo"
-                             << QStringList { "Abrir perfiles…", "Usar los perfiles de ejemplo", "",
-                                    "Olvidar mis decisiones…", "", "Salir" }
+    QTest::newRow("Archivo") << QByteArray("menuArchivo") << "&Archivo"
+                             << QStringList { "A&brir perfiles…", "&Usar los perfiles de ejemplo",
+                                    "", "&Olvidar mis decisiones…", "", "&Salir" }
                              << QStringList { "Ctrl+O", "", "", "", "", "Ctrl+Q" };
-    QTest::newRow("Editar") << QByteArray("menuEditar") << "Editar" << QStringList { "Deshacer" }
+    QTest::newRow("Editar") << QByteArray("menuEditar") << "&Editar" << QStringList { "&Deshacer" }
                             << QStringList { "Ctrl+Z" };
-    QTest::newRow("Ayuda") << QByteArray("menuAyuda") << "Ayuda"
-                           << QStringList { "Atajos de teclado", "Acerca de Kerimba" }
+    QTest::newRow("Ayuda") << QByteArray("menuAyuda") << "A&yuda"
+                           << QStringList { "&Atajos de teclado", "A&cerca de Kerimba" }
                            << QStringList { "", "" };
 }
 

@@ -864,7 +864,8 @@ void TestChatWindow::foco()
     chat.close();
 }
 
-// Tab and Shift+Tab go between the field and "Enviar" and insert no tab.
+// Tab goes from the field to "Enviar", to the transcript and back to the field, Shift+Tab
+// the other way, and neither inserts a tab.
 void TestChatWindow::tabulador()
 {
     ChatWindow chat(&yo, &ana);
@@ -872,9 +873,11 @@ void TestChatWindow::tabulador()
     QVERIFY(QTest::qWaitForWindowActive(&chat));
     QTextEdit *campo = texto(chat, "txtMensaje");
     auto *botonEnviar = boton(chat, "btnEnviar");
+    QTextEdit *conversacion = transcripcion(chat);
     QTest::keyClicks(campo, QStringLiteral("a"));
     const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> pasos {
-        { Qt::NoModifier, botonEnviar }, { Qt::NoModifier, campo },
+        { Qt::NoModifier, botonEnviar }, { Qt::NoModifier, conversacion },
+        { Qt::NoModifier, campo }, { Qt::ShiftModifier, conversacion },
         { Qt::ShiftModifier, botonEnviar }, { Qt::ShiftModifier, campo }
     };
     for (const auto &[modificador, destino] : pasos) {
@@ -882,6 +885,7 @@ void TestChatWindow::tabulador()
         QCOMPARE(QApplication::focusWidget(), destino);
     }
     QCOMPARE(campo->toPlainText(), QStringLiteral("a"));
+    QVERIFY(conversacion->toPlainText().isEmpty());
     chat.close();
 }
 

@@ -214,9 +214,10 @@ void TestMainWindow::formulario_data()
                     "    background-color: #3498db;\n    color: white;\n    border-radius: 5px;\n"
                     "    border: none;\n    margin-top: 10px;\n}\nQPushButton:hover {\n"
                     "    background-color: #2980b9;\n}");
-    QTest::newRow("menu Archivo") << "menuArchivo" << QByteArray("title") << QVariant("Archivo");
-    QTest::newRow("menu Editar") << "menuEditar" << QByteArray("title") << QVariant("Editar");
-    QTest::newRow("menu Ayuda") << "menuAyuda" << QByteArray("title") << QVariant("Ayuda");
+    // The titles read "Archivo", "Editar", "Ayuda", each with its underlined letter.
+    QTest::newRow("menu Archivo") << "menuArchivo" << QByteArray("title") << QVariant("&Archivo");
+    QTest::newRow("menu Editar") << "menuEditar" << QByteArray("title") << QVariant("&Editar");
+    QTest::newRow("menu Ayuda") << "menuAyuda" << QByteArray("title") << QVariant("A&yuda");
     QTest::newRow("menu bar geometry")
         << "menuBar" << QByteArray("geometry") << QVariant(QRect(0, 0, 500, 22));
 }
