@@ -462,21 +462,6 @@ void MainWindow::mostrarEstadoDelPerfil()
     ui->labelEstado->setText(SesionDeMatches::textoDelEstado(m_sesion.estadoDe(indiceMostrado())));
 }
 
-// A chat lives as long as its match: one whose match was taken back closes, its draft
-// kept for when the match comes again; its conversation file stays as it is.
-void MainWindow::cerrarChatsDeshechos(const QList<Match> &antes)
-{
-    if (!m_ventanasDeChat)
-        return;
-    for (const Match &match : antes) {
-        const bool sigue = std::any_of(listaMatches().cbegin(), listaMatches().cend(),
-            [&](const Match &otro) { return otro.usuario2 == match.usuario2; });
-        if (!sigue)
-            m_ventanasDeChat->cerrar(
-                &listaUsuarios().at(match.usuario1), &listaUsuarios().at(match.usuario2));
-    }
-}
-
 // The counter of matches, and whether there is a decision to take back.
 void MainWindow::mostrarDecisiones()
 {
@@ -564,7 +549,8 @@ void MainWindow::crearMenus()
         const QList<Match> antes = listaMatches();
         if (!m_sesion.deshacer())
             return;
-        cerrarChatsDeshechos(antes);
+        if (m_ventanasDeChat)
+            m_ventanasDeChat->cerrarDeshechos(antes, listaMatches(), listaUsuarios());
         mostrarDecisiones();
         mostrarUsuarioActual();
     });
@@ -598,7 +584,8 @@ void MainWindow::olvidarDecisiones()
         return;
     const QList<Match> antes = listaMatches();
     m_sesion.olvidar();
-    cerrarChatsDeshechos(antes);
+    if (m_ventanasDeChat)
+        m_ventanasDeChat->cerrarDeshechos(antes, listaMatches(), listaUsuarios());
     mostrarDecisiones();
     mostrarEstadoDelPerfil();
 }

@@ -68,7 +68,6 @@ private:
     void mostrarDecisiones();
     void mostrarEstadoDelPerfil();
     void explicarDislikeDeMatch(const QString &nombre);
-    void cerrarChatsDeshechos(const QList<Match> &antes);
     void crearMenus();
     void olvidarDecisiones();
     void hacerSitioALaTarjeta();

@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <QWidget>
+#include <algorithm>
+
 namespace {
 constexpr int separacion = 10; // between the main window and a chat beside it
 constexpr int escalon = 30; // from one cascaded chat to the next
@@ -99,4 +102,15 @@ void VentanasDeChat::colocar(ChatWindow *chat) const
     if (lugar.size() != chat->size() + marco)
         chat->resize(lugar.size() - marco);
     chat->move(lugar.topLeft());
+}
+
+void VentanasDeChat::cerrarDeshechos(
+    const QList<Match> &antes, const QList<Match> &ahora, const QList<Usuario> &usuarios)
+{
+    for (const Match &match : antes) {
+        const bool sigue = std::any_of(ahora.cbegin(), ahora.cend(),
+            [&](const Match &otro) { return otro.usuario2 == match.usuario2; });
+        if (!sigue)
+            cerrar(&usuarios.at(match.usuario1), &usuarios.at(match.usuario2));
+    }
 }

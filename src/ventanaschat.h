@@ -2,7 +2,11 @@
 #ifndef VENTANASCHAT_H
 #define VENTANASCHAT_H
 
+#include "match.h"
+#include "usuario.h"
+
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -38,6 +42,12 @@ public:
     ChatWindow *abrir(const Usuario *usuarioPropio, const Usuario *usuarioChat);
     // Closes the pair's chat if it is open, its draft kept as when the user closes it.
     void cerrar(const Usuario *usuarioPropio, const Usuario *usuarioChat);
+    // A chat lives as long as its match: closes the chats of the matches of `antes` that
+    // `ahora` no longer holds (undone or forgotten), their drafts kept for when the match
+    // comes again; the conversation files stay as they are. `usuarios` is the list the
+    // matches' positions are in.
+    void cerrarDeshechos(
+        const QList<Match> &antes, const QList<Match> &ahora, const QList<Usuario> &usuarios);
 
 private:
     using Par = QPair<const Usuario *, const Usuario *>;
