@@ -420,7 +420,9 @@ void TestProgreso::laEsperaSeCuentaDesdeElArranque()
 // in time, the placeholder stands in at the deadline, and the photo replaces it.
 void TestProgreso::tarjetaQueEsperaSuFoto()
 {
-    fijarPlazos(50, plazoDeFallo);
+    // Long enough that the box is still empty when the click returns, however busy the
+    // machine.
+    fijarPlazos(150, plazoDeFallo);
     CacheTemporal cache;
     QTemporaryDir dir;
     QStringList rutas;
