@@ -37,10 +37,9 @@ void fijarPlazos(int esperaFotoMs, int esperaSinDialogoMs)
 class PuertaDeFotos
 {
 public:
-    explicit PuertaDeFotos(const QStringList &retenidas)
+    PuertaDeFotos()
         : m_estado(std::make_shared<Estado>())
     {
-        m_estado->cerradas = QSet<QString>(retenidas.cbegin(), retenidas.cend());
         AlmacenFotos::fijarDecodificador(
             [estado = m_estado](const QString &ruta, const QSize &limite) {
                 {
@@ -63,17 +62,16 @@ public:
     PuertaDeFotos(const PuertaDeFotos &) = delete;
     PuertaDeFotos &operator=(const PuertaDeFotos &) = delete;
 
-    void abrir(const QStringList &rutas)
+    void retener(const QString &ruta)
     {
         QMutexLocker bloqueo(&m_estado->mutex);
-        for (const QString &ruta : rutas)
-            m_estado->cerradas.remove(ruta);
-        m_estado->abierta.wakeAll();
+        m_estado->cerradas.insert(ruta);
     }
-    bool cerrada(const QString &ruta) const
+    void abrir(const QString &ruta)
     {
         QMutexLocker bloqueo(&m_estado->mutex);
-        return m_estado->cerradas.contains(ruta);
+        m_estado->cerradas.remove(ruta);
+        m_estado->abierta.wakeAll();
     }
 
 private:
@@ -87,18 +85,49 @@ private:
     std::shared_ptr<Estado> m_estado;
 };
 
-// Should the start still wait after plazoDeFallo, lets the held photo through: the window
+// What a start is given: five profiles, each with a photo file of its own, a fresh
+// thumbnail cache, and the door their decodes go through, which holds none until told.
+struct Arranque
+{
+    Arranque()
+    {
+        QByteArray filas = "cabecera\n";
+        const QStringList nombres { "Yo Mismo", "Ana Ruiz", "Eva Sol", "Luz Mar", "Sol Paz" };
+        for (int i = 0; i < nombres.size(); ++i) {
+            QImage foto(40, 30, QImage::Format_RGB32);
+            foto.fill(QColor::fromHsv(i * 60, 255, 200));
+            const QString ruta = dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
+            escribirArchivo(ruta, jpeg(foto));
+            rutas << ruta;
+            filas += nombres.at(i).toUtf8() + ",Carrera,20,0,x," + QFile::encodeName(ruta) + "\n";
+        }
+        perfiles = dir.filePath("usuarios.csv");
+        escribirArchivo(perfiles, filas);
+    }
+
+    // The photo of profile `i` is held until soltar(i).
+    void retener(int i) { puerta.retener(rutas.at(i)); }
+    void soltar(int i) { puerta.abrir(rutas.at(i)); }
+
+    CacheTemporal cache;
+    QTemporaryDir dir;
+    QStringList rutas;
+    QString perfiles;
+    PuertaDeFotos puerta;
+};
+
+// Should the start still wait after plazoDeFallo, lets photo `i` through: the window
 // then opens with it, so that a start that does not end its wait fails the case instead of
 // hanging it, or passing when only the photo's deadline ended it.
 class Guardia
 {
 public:
-    Guardia(PuertaDeFotos &puerta, const QString &ruta)
+    Guardia(Arranque &arranque, int i)
     {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &puerta, ruta] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &arranque, i] {
             m_salto = true;
-            puerta.abrir({ ruta });
+            arranque.soltar(i);
         });
         m_timer.start(plazoDeFallo);
     }
@@ -194,24 +223,6 @@ int colores(const QImage &imagen, int hasta)
     return int(vistos.size());
 }
 
-// Five profiles, each with a photo file of its own.
-QString perfilesConFotos(const QTemporaryDir &dir, QStringList *rutas)
-{
-    QByteArray filas = "cabecera\n";
-    const QStringList nombres { "Yo Mismo", "Ana Ruiz", "Eva Sol", "Luz Mar", "Sol Paz" };
-    for (int i = 0; i < nombres.size(); ++i) {
-        QImage foto(40, 30, QImage::Format_RGB32);
-        foto.fill(QColor::fromHsv(i * 60, 255, 200));
-        const QString ruta = dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
-        escribirArchivo(ruta, jpeg(foto));
-        *rutas << ruta;
-        filas += nombres.at(i).toUtf8() + ",Carrera,20,0,x," + QFile::encodeName(ruta) + "\n";
-    }
-    const QString perfiles = dir.filePath("usuarios.csv");
-    escribirArchivo(perfiles, filas);
-    return perfiles;
-}
-
 QPushButton *botonCancelar(QWidget *dialogo)
 {
     for (QPushButton *boton : dialogo->findChildren<QPushButton *>()) {
@@ -258,19 +269,20 @@ void TestProgreso::cargaLentaMuestraElProgreso()
     // The program's own deadlines let the dialog show before the start gives up waiting.
     QVERIFY(PlazosDeArranque().esperaSinDialogoMs < PlazosDeArranque().esperaFotoMs);
     fijarPlazos(plazoDeFallo, 0);
-    CacheTemporal cache;
-    QTemporaryDir dir;
-    QStringList rutas;
-    const QString perfiles = perfilesConFotos(dir, &rutas);
-    PuertaDeFotos puerta(rutas);
+    Arranque arranque;
+    for (int i = 0; i < arranque.rutas.size(); ++i)
+        arranque.retener(i);
 
     VigiaProgreso vigia;
-    vigia.alPintarse = [&] { puerta.abrir(rutas.mid(1)); };
+    vigia.alPintarse = [&] {
+        for (int i = 1; i < arranque.rutas.size(); ++i)
+            arranque.soltar(i);
+    };
     vigia.alCambiar = [&](int valor) {
         if (valor == 4)
-            puerta.abrir({ rutas.at(0) });
+            arranque.soltar(0);
     };
-    MainWindow ventana(perfiles);
+    MainWindow ventana(arranque.perfiles);
     vigia.sucesos << QStringLiteral("ventana");
 
     // Shown and painted while the window waits, its count moving up one photo at a time
@@ -305,14 +317,11 @@ void TestProgreso::cargaLentaMuestraElProgreso()
 void TestProgreso::fotoProntaSinDialogo()
 {
     fijarPlazos(2 * plazoDeFallo, plazoDeFallo);
-    CacheTemporal cache;
-    QTemporaryDir dir;
-    QStringList rutas;
-    const QString perfiles = perfilesConFotos(dir, &rutas);
+    Arranque arranque;
 
     VigiaProgreso vigia;
     RespondedorModales modales;
-    MainWindow ventana(perfiles);
+    MainWindow ventana(arranque.perfiles);
     QCOMPARE(vigia.sucesos, QStringList());
     QVERIFY(!etiqueta(ventana, "labelImagen")->pixmap().isNull());
     QVERIFY(modales.cajas.isEmpty());
@@ -323,11 +332,8 @@ void TestProgreso::fotoProntaSinDialogo()
 void TestProgreso::cancelarSigueSinLasFotos()
 {
     fijarPlazos(10 * plazoDeFallo, 0);
-    CacheTemporal cache;
-    QTemporaryDir dir;
-    QStringList rutas;
-    const QString perfiles = perfilesConFotos(dir, &rutas);
-    PuertaDeFotos puerta({ rutas.at(0) });
+    Arranque arranque;
+    arranque.retener(0);
 
     VigiaProgreso vigia;
     RespondedorModales modales;
@@ -337,8 +343,8 @@ void TestProgreso::cancelarSigueSinLasFotos()
         if (QPushButton *cancelar = botonCancelar(modal))
             QTest::mouseClick(cancelar, Qt::LeftButton);
     };
-    const Guardia guardia(puerta, rutas.at(0));
-    MainWindow ventana(perfiles);
+    const Guardia guardia(arranque, 0);
+    MainWindow ventana(arranque.perfiles);
     vigia.sucesos << QStringLiteral("ventana");
     QCOMPARE(dialogo, QStringLiteral("QProgressDialog"));
     QVERIFY2(!guardia.salto(), "Cancelar did not end the wait");
@@ -351,7 +357,7 @@ void TestProgreso::cancelarSigueSinLasFotos()
     QVERIFY(imagen->pixmap().isNull());
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    puerta.abrir({ rutas.at(0) });
+    arranque.soltar(0);
     QTRY_VERIFY(!imagen->pixmap().isNull());
     QVERIFY(modales.cajas.isEmpty());
 }
@@ -361,16 +367,13 @@ void TestProgreso::cancelarSigueSinLasFotos()
 void TestProgreso::fotoQueNoLlegaNoDetieneElArranque()
 {
     fijarPlazos(50, 0);
-    CacheTemporal cache;
-    QTemporaryDir dir;
-    QStringList rutas;
-    const QString perfiles = perfilesConFotos(dir, &rutas);
-    PuertaDeFotos puerta({ rutas.at(0) });
+    Arranque arranque;
+    arranque.retener(0);
 
     VigiaProgreso vigia;
     RespondedorModales modales;
-    const Guardia guardia(puerta, rutas.at(0));
-    MainWindow ventana(perfiles);
+    const Guardia guardia(arranque, 0);
+    MainWindow ventana(arranque.perfiles);
     vigia.sucesos << QStringLiteral("ventana");
     QVERIFY2(!guardia.salto(), "the start waited past its deadline");
     // The dialog showed meanwhile and went with the wait.
@@ -382,7 +385,7 @@ void TestProgreso::fotoQueNoLlegaNoDetieneElArranque()
     QVERIFY(imagen->pixmap().isNull());
     QCOMPARE(etiqueta(ventana, "labelNombre")->text(), QStringLiteral("Nombre: Yo Mismo"));
     QVERIFY(boton(ventana, "botonLike")->isEnabled());
-    puerta.abrir({ rutas.at(0) });
+    arranque.soltar(0);
     QTRY_VERIFY(!imagen->pixmap().isNull());
     QVERIFY(imagen->text().isEmpty());
 }
@@ -392,15 +395,12 @@ void TestProgreso::fotoQueNoLlegaNoDetieneElArranque()
 void TestProgreso::laEsperaSeCuentaDesdeElArranque()
 {
     fijarPlazos(50, 0);
-    CacheTemporal cache;
-    QTemporaryDir dir;
-    QStringList rutas;
-    const QString perfiles = perfilesConFotos(dir, &rutas);
-    PuertaDeFotos puerta({ rutas.at(0) });
+    Arranque arranque;
+    arranque.retener(0);
 
     RespondedorModales modales;
-    const Guardia guardia(puerta, rutas.at(0));
-    MainWindow ventana(perfiles);
+    const Guardia guardia(arranque, 0);
+    MainWindow ventana(arranque.perfiles);
     QVERIFY(!guardia.salto());
     QLabel *imagen = etiqueta(ventana, "labelImagen");
     QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
@@ -411,7 +411,7 @@ void TestProgreso::laEsperaSeCuentaDesdeElArranque()
     QCoreApplication::processEvents();
     QCOMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
     // The photo still comes, and takes the placeholder's place.
-    puerta.abrir({ rutas.at(0) });
+    arranque.soltar(0);
     QTRY_VERIFY(!imagen->pixmap().isNull());
     QVERIFY(modales.cajas.isEmpty());
 }
@@ -423,15 +423,12 @@ void TestProgreso::tarjetaQueEsperaSuFoto()
     // Long enough that the box is still empty when the click returns, however busy the
     // machine.
     fijarPlazos(150, plazoDeFallo);
-    CacheTemporal cache;
-    QTemporaryDir dir;
-    QStringList rutas;
-    const QString perfiles = perfilesConFotos(dir, &rutas);
-    PuertaDeFotos puerta({ rutas.at(1) });
+    Arranque arranque;
+    arranque.retener(1);
 
     VigiaProgreso vigia;
     RespondedorModales modales;
-    MainWindow ventana(perfiles);
+    MainWindow ventana(arranque.perfiles);
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     QLabel *imagen = etiqueta(ventana, "labelImagen");
@@ -443,7 +440,7 @@ void TestProgreso::tarjetaQueEsperaSuFoto()
     QCOMPARE(imagen->text(), QString());
     QTRY_COMPARE(imagen->text(), QStringLiteral("No hay imagen disponible"));
     QVERIFY(imagen->pixmap().isNull());
-    puerta.abrir({ rutas.at(1) });
+    arranque.soltar(1);
     QTRY_VERIFY(!imagen->pixmap().isNull());
     QVERIFY(imagen->text().isEmpty());
     // Only the start shows the dialog.
