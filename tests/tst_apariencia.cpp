@@ -298,20 +298,26 @@ void TestApariencia::tamanoTrasUnCiclo()
     QTest::qWait(20);
     const QSize dado = ventana.size();
     const QSize minimo = ventana.minimumSizeHint();
+    const char *const lineas[] = { "labelNombre", "labelCarrera", "labelIntereses" };
+    // Wrapped, the whole text shows: each label as high as its lines, under the photo.
+    const auto entera = [&] {
+        for (const char *nombre : lineas) {
+            QLabel *linea = etiqueta(ventana, nombre);
+            if (linea->height() < linea->heightForWidth(linea->width()) - 1)
+                return false;
+        }
+        return etiqueta(ventana, "labelNombre")->geometry().top()
+            > etiqueta(ventana, "labelImagen")->geometry().bottom();
+    };
     for (int paso = 0; paso < 9; ++paso) {
         clic(ventana, "botonDislike");
-        QTest::qWait(10);
+        // The card is laid out anew through posted layout requests, as many rounds of
+        // events as it takes: checked once they are through, not after a fixed pause.
+        QTRY_VERIFY2(entera(), qPrintable(QStringLiteral("step %1").arg(paso)));
         QCOMPARE(ventana.size(), dado);
         QCOMPARE(ventana.minimumSizeHint(), minimo);
-        // Wrapped, the whole text still shows: the label is as high as its lines.
-        for (const char *nombre : { "labelNombre", "labelCarrera", "labelIntereses" }) {
-            QLabel *linea = etiqueta(ventana, nombre);
-            QVERIFY2(linea->width() <= ventana.width(), nombre);
-            QVERIFY2(linea->height() >= linea->heightForWidth(linea->width()) - 1,
-                qPrintable(QStringLiteral("%1 on step %2").arg(nombre).arg(paso)));
-        }
-        QVERIFY(etiqueta(ventana, "labelNombre")->geometry().top()
-            > etiqueta(ventana, "labelImagen")->geometry().bottom());
+        for (const char *nombre : lineas)
+            QVERIFY2(etiqueta(ventana, nombre)->width() <= ventana.width(), nombre);
     }
     QCOMPARE(modales.titulos(), QStringList(2, QStringLiteral("Fin")));
 }
