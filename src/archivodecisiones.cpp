@@ -3,6 +3,7 @@
 // appended to and folded under one lock.
 #include "archivodecisiones.h"
 
+#include "carpetaprivada.h"
 #include "causa.h"
 #include "reloj.h"
 
@@ -231,10 +232,7 @@ bool crearCarpeta(const QString &ruta, QString *causa)
     const QString carpeta = QFileInfo(ruta).absolutePath();
     if (QFileInfo(carpeta).isDir())
         return true;
-    const QFileDevice::Permissions privada
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if ((QDir().mkpath(QFileInfo(carpeta).absolutePath()) && QDir().mkdir(carpeta, privada))
-        || QFileInfo(carpeta).isDir())
+    if (crearCarpetaPrivada(carpeta))
         return true;
     decir(causa,
         QFileInfo(carpeta).exists() || QFileInfo(carpeta).isSymLink()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "miniaturas.h"
 
+#include "carpetaprivada.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -71,18 +73,6 @@ struct LeidaDeDisco
     QByteArray datos;
     QDateTime modificada;
 };
-
-// Makes each missing folder of `ruta` with permissions 0700.
-bool crearCarpeta(const QString &ruta)
-{
-    if (QFileInfo(ruta).isDir())
-        return true;
-    const QString padre = QFileInfo(ruta).path();
-    if (padre == ruta || !crearCarpeta(padre))
-        return false;
-    return QDir().mkdir(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-        || QFileInfo(ruta).isDir();
-}
 
 #ifdef Q_OS_WIN
 
@@ -204,7 +194,7 @@ bool apartarLoQueNoEsArchivo(const QString &ruta)
 bool prepararCarpeta(const QString &carpeta)
 {
     const QString thumbnails = QFileInfo(carpeta).path();
-    return crearCarpeta(QFileInfo(thumbnails).path()) && carpetaPropia(thumbnails)
+    return crearCarpetaPrivada(QFileInfo(thumbnails).path()) && carpetaPropia(thumbnails)
         && carpetaPropia(carpeta);
 }
 
