@@ -259,22 +259,6 @@ private:
     int m_descriptor;
 };
 
-// A program that holds the lock for ever (hung, or not ours) makes the message
-// unsaved after a while, never a frozen window. A file system without locks is
-// written to without one.
-bool bloquear(int descriptor)
-{
-    const QDeadlineTimer plazo(esperaDelCerrojoMs);
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
-        if (plazo.hasExpired())
-            return false;
-        QThread::usleep(200);
-    }
-    return true;
-}
-
 class ArchivoDescriptor : public ArchivoAbierto
 {
 public:
@@ -349,7 +333,7 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, 
     const Descriptor abierto(descriptor);
     // The look at the last byte and the append form one step for every program that
     // appends: two of them at once leave neither a blank line nor a torn one.
-    if (!bloquear(descriptor)) {
+    if (!tomarCerrojo(descriptor, esperaDelCerrojoMs)) {
         decir(causa, errno == EWOULDBLOCK ? Causa::bloqueado() : Causa::delSistema(errno));
         return false;
     }
@@ -368,6 +352,21 @@ bool abrirArchivoConversacion(QFile &archivo, const QString &ruta)
     if (!archivo.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return false;
+    }
+    return true;
+}
+
+// A program that holds the lock for ever (hung, or not ours) makes the write fail after a
+// while, never a frozen window. A file system without locks is written to without one.
+bool tomarCerrojo(int descriptor, int milisegundos)
+{
+    const QDeadlineTimer plazo(milisegundos);
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+        if (plazo.hasExpired())
+            return false;
+        QThread::usleep(200);
     }
     return true;
 }

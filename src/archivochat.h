@@ -44,6 +44,12 @@ bool agregarLinea(ArchivoAbierto &archivo, const QByteArray &linea);
 bool guardarEnArchivoConversacion(
     const QString &ruta, const QByteArray &linea, QString *causa = nullptr);
 
+#ifndef Q_OS_WIN
+// Takes the exclusive lock of the open file `descriptor`, waiting up to `milisegundos` for
+// another program to let go of it; true too on a file system without locks.
+bool tomarCerrojo(int descriptor, int milisegundos);
+#endif
+
 // How long an append waits for another program to let go of the file before it gives up
 // (3 s); tests shorten it.
 void fijarEsperaDelCerrojo(int milisegundos);

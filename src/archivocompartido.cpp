@@ -15,22 +15,6 @@ namespace {
 
 constexpr qsizetype largoMaximoNombre = 255;
 
-// The longest start of `texto` that fits in `bytes` bytes of UTF-8, no character split.
-QString inicioQueCabe(const QString &texto, qsizetype bytes)
-{
-    qsizetype usados = 0;
-    qsizetype i = 0;
-    while (i < texto.size()) {
-        const qsizetype unidades = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-        const qsizetype largo = QStringView(texto).sliced(i, unidades).toUtf8().size();
-        if (usados + largo > bytes)
-            break;
-        usados += largo;
-        i += unidades;
-    }
-    return texto.first(i);
-}
-
 qint64 instante(const MensajeCompartido &mensaje)
 {
     return mensaje.mensaje.hora.isValid() ? mensaje.mensaje.hora.toMSecsSinceEpoch()

@@ -3,6 +3,7 @@
 // appended to and folded under one lock.
 #include "archivodecisiones.h"
 
+#include "archivochat.h"
 #include "carpetaprivada.h"
 #include "causa.h"
 #include "reloj.h"
@@ -182,15 +183,7 @@ bool bloquearArchivo(QFile &archivo, bool tomar)
 {
     if (!tomar)
         return ::flock(archivo.handle(), LOCK_UN) == 0;
-    const QDeadlineTimer plazo(3000);
-    while (::flock(archivo.handle(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
-        if (plazo.hasExpired())
-            return false;
-        QThread::usleep(200);
-    }
-    return true;
+    return tomarCerrojo(archivo.handle(), 3000);
 }
 
 bool aDisco(QFileDevice &archivo)

@@ -33,22 +33,6 @@ bool esInvisibleEnNombre(QChar unidad)
         || c == 0x200F || c == 0x061C || c == 0x2028 || c == 0x2029;
 }
 
-// The longest start of `texto` that fits in `bytes` bytes of UTF-8, no character split.
-QString inicioQueCabe(const QString &texto, qsizetype bytes)
-{
-    qsizetype usados = 0;
-    qsizetype i = 0;
-    while (i < texto.size()) {
-        const qsizetype unidades = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-        const qsizetype largo = QStringView(texto).sliced(i, unidades).toUtf8().size();
-        if (usados + largo > bytes)
-            break;
-        usados += largo;
-        i += unidades;
-    }
-    return texto.first(i);
-}
-
 QByteArray resumen(const QByteArray &datos, qsizetype digitos)
 {
     return QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex().first(digitos);
@@ -496,4 +480,19 @@ QList<MensajeEnArchivo> LectorDesdeElFinal::desde(qint64 inicio, qsizetype canti
         inicio = lineaSiguiente(fin);
     }
     return lista;
+}
+
+QString inicioQueCabe(const QString &texto, qsizetype bytes)
+{
+    qsizetype usados = 0;
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const qsizetype unidades = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const qsizetype largo = QStringView(texto).sliced(i, unidades).toUtf8().size();
+        if (usados + largo > bytes)
+            break;
+        usados += largo;
+        i += unidades;
+    }
+    return texto.first(i);
 }

@@ -40,6 +40,9 @@ QString claveNombre(const QString &nombre);
 // both, "chat_<key>_<key>_<16 hex digits>.txt".
 QString nombreArchivoConversacion(const QString &clavePropia, const QString &claveOtra);
 
+// The longest start of `texto` that fits in `bytes` bytes of UTF-8, no character split.
+QString inicioQueCabe(const QString &texto, qsizetype bytes);
+
 // The file of two students known by their names alone: each name stands for its key
 // (claveNombre), as when no profile file tells namesakes apart.
 QString nombreArchivoPorNombres(const QString &nombrePropio, const QString &nombreOtro);
