@@ -18,6 +18,8 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 #ifdef Q_OS_WIN
@@ -233,6 +235,23 @@ void escribirArchivo(const QString &ruta, const QByteArray &contenido)
     if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         archivo.write(contenido);
 }
+
+#ifdef Q_OS_UNIX
+bool plantarEnSuLugar(
+    const QString &ruta, const QString &causa, const QString &enlazado, const QString &colgante)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    if (causa == u"link")
+        return QFile::link(enlazado, ruta);
+    if (causa == u"dangling")
+        return QFile::link(colgante, ruta);
+    if (causa == u"zero")
+        return QFile::link(QStringLiteral("/dev/zero"), ruta);
+    if (causa == u"fifo")
+        return ::mkfifo(nombre.constData(), 0600) == 0;
+    return causa == u"device" && ::mknod(nombre.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+#endif
 
 QRegularExpression lineaGuardada(const QString &texto)
 {

@@ -160,6 +160,13 @@ inline const QByteArray finDeLinea = "\n";
 
 QByteArray leerArchivo(const QString &ruta);
 void escribirArchivo(const QString &ruta, const QByteArray &contenido);
+#ifdef Q_OS_UNIX
+// What a hostile case puts in `ruta`'s place: "link" a symbolic link to `enlazado`,
+// "dangling" one to `colgante` (which is not there), "zero" one to /dev/zero, "fifo" a named
+// pipe, "device" a character device (root alone may make one). False when it could not.
+bool plantarEnSuLugar(
+    const QString &ruta, const QString &causa, const QString &enlazado, const QString &colgante);
+#endif
 
 // One stored line as a send writes it, for the message `texto`, without its line end.
 QRegularExpression lineaGuardada(const QString &texto);

@@ -527,14 +527,8 @@ void TestEntradasHostiles::miniaturaHostil()
         imagen.setText(QStringLiteral("Thumb::MTime"), QString::number(archivo.modificado));
         return imagen.save(ruta, "png");
     };
-    if (causa == u"link")
-        QVERIFY(QFile::link(privado, ruta));
-    else if (causa == u"dangling")
-        QVERIFY(QFile::link(m_dir->filePath("creado.txt"), ruta));
-    else if (causa == u"zero")
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ruta));
-    else if (causa == u"fifo")
-        QVERIFY(::mkfifo(QFile::encodeName(ruta).constData(), 0600) == 0);
+    if (causa == u"link" || causa == u"dangling" || causa == u"zero" || causa == u"fifo")
+        QVERIFY(plantarEnSuLugar(ruta, causa, privado, m_dir->filePath("creado.txt")));
     else if (causa == u"0777")
         QVERIFY(::chmod(QFile::encodeName(carpeta).constData(), 0777) == 0
             && ::chmod(QFile::encodeName(cache.filePath("thumbnails")).constData(), 0777) == 0);
@@ -843,16 +837,10 @@ void TestEntradasHostiles::conversacionQueNoEsUnArchivo()
     escribirArchivo(casa.filePath(".bashrc"), bashrc);
     QVERIFY(QDir(casa.path()).mkdir("autostart"));
     const QString autostart = casa.filePath("autostart/kerimba.desktop");
-    if (causa == u"link")
-        QVERIFY(QFile::link(casa.filePath(".bashrc"), archivo));
-    else if (causa == u"dangling")
-        QVERIFY(QFile::link(autostart, archivo));
-    else if (causa == u"zero")
-        QVERIFY(QFile::link("/dev/zero", archivo));
-    else if (causa == u"fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(archivo).constData(), 0600), 0);
-    else if (::mknod(QFile::encodeName(archivo).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    if (!plantarEnSuLugar(archivo, causa, casa.filePath(".bashrc"), autostart)) {
+        QVERIFY2(causa == u"device", qPrintable(causa));
         QSKIP("only root makes device files");
+    }
     const QFileInfo antes(archivo);
 
     ChatWindow chat(&yo, &ana);
@@ -1543,16 +1531,7 @@ void TestEntradasHostiles::decisionesQueNoSonUnArchivo()
     const QString autostart = casa.filePath("autostart/kerimba.desktop");
     auto plantar = [&] {
         QFile::remove(enSuLugar);
-        const QByteArray nombre = QFile::encodeName(enSuLugar);
-        if (causa == u"link")
-            return QFile::link(casa.filePath(".bashrc"), enSuLugar);
-        if (causa == u"dangling")
-            return QFile::link(autostart, enSuLugar);
-        if (causa == u"zero")
-            return QFile::link("/dev/zero", enSuLugar);
-        if (causa == u"fifo")
-            return ::mkfifo(nombre.constData(), 0600) == 0;
-        return ::mknod(nombre.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+        return plantarEnSuLugar(enSuLugar, causa, casa.filePath(".bashrc"), autostart);
     };
     SesionDeMatches sesion;
     QSignalSpy fallos(&sesion, &SesionDeMatches::guardadoFallido);
