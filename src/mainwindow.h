@@ -14,6 +14,9 @@
 
 #include <memory>
 
+class CarpetasCompartidas;
+class NovedadesDeChats;
+
 class AlmacenFotos;
 class QAction;
 class QTimer;
@@ -73,6 +76,12 @@ private:
     void fotoTerminada(const QString &ruta);
     void conectar();
     void mostrarDecisiones();
+    // The shared conversations of the matches whose chat is closed, followed for what arrives.
+    void seguirCompartidas();
+    void mostrarContadorDeMatches();
+    void prepararCompartidas();
+    VentanasDeChat *ventanasDeChat();
+    QString nombreEnLaLista(int match) const;
     void mostrarEstadoDelPerfil();
     void explicarDislikeDeMatch(const QString &nombre);
     void cerrarChatsDeshechos(const QList<Match> &antes);
@@ -91,6 +100,8 @@ private:
     QByteArray m_perfilesPorLeer;
     QFutureWatcher<UsuariosLeidos> *m_lecturaAparte = nullptr;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
+    std::unique_ptr<CarpetasCompartidas> m_carpetas;
+    NovedadesDeChats *m_novedades = nullptr;
     QAction *m_accionDeshacer = nullptr;
     // The photo the card waits for, and the clock after which it shows the placeholder.
     QString m_fotoEsperada;

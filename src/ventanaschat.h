@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class CarpetasCompartidas;
 class ChatWindow;
 class QWidget;
 class Usuario;
@@ -31,19 +32,28 @@ class VentanasDeChat : public QObject
     Q_OBJECT
 
 public:
-    explicit VentanasDeChat(QWidget *principal);
+    // `carpetas`, which folder each pair shares, outlives the chats; without it each chat
+    // reads its own.
+    explicit VentanasDeChat(QWidget *principal, CarpetasCompartidas *carpetas = nullptr);
 
     // The pair's chat, raised and activated if it is open, opened otherwise. The records
     // must outlive the main window's chats, as they do in the main window's list.
     ChatWindow *abrir(const Usuario *usuarioPropio, const Usuario *usuarioChat);
     // Closes the pair's chat if it is open, its draft kept as when the user closes it.
     void cerrar(const Usuario *usuarioPropio, const Usuario *usuarioChat);
+    bool estaAbierto(const Usuario *usuarioPropio, const Usuario *usuarioChat) const;
+
+signals:
+    // The pair's chat opened, or finished (its read state already kept).
+    void chatAbierto(const Usuario *usuarioPropio, const Usuario *usuarioChat);
+    void chatCerrado(const Usuario *usuarioPropio, const Usuario *usuarioChat);
 
 private:
     using Par = QPair<const Usuario *, const Usuario *>;
     void colocar(ChatWindow *chat) const;
 
     QWidget *m_principal;
+    CarpetasCompartidas *m_carpetas;
     QHash<Par, QPointer<ChatWindow>> m_abiertas;
     QHash<Par, QString> m_borradores;
     QPointer<ChatWindow> m_ultima;
