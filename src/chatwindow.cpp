@@ -393,6 +393,8 @@ void ChatWindow::prepararCompartir()
         boton->setFocusPolicy(Qt::NoFocus);
     auto *fila = new QHBoxLayout;
     fila->addWidget(m_lineaCompartida, 1);
+    // Unshared, the line is hidden and the button keeps to the right.
+    fila->addStretch(0);
     fila->addWidget(m_botonCompartir);
     fila->addWidget(m_botonDejar);
     auto *columna = qobject_cast<QBoxLayout *>(layout());
