@@ -21,11 +21,12 @@ QString tituloDelAviso(const QString &nombre)
     return QStringLiteral("Mensaje de ") + textoEnUnaLinea(nombre);
 }
 
-// The body is plain text: servers that read markup in it would otherwise take the
-// other's "<b>" for theirs.
+// The body keeps the message's lines, and is escaped: servers that read markup in it would
+// otherwise take the other's "<b>" or "<img>" for theirs.
 QString cuerpoDelAviso(const QString &texto)
 {
-    QString cuerpo = textoEnUnaLinea(texto);
+    QString cuerpo = texto;
+    cuerpo.replace(QChar::LineSeparator, u'\n');
     if (cuerpo.size() > largoDelCuerpo)
         cuerpo = cuerpo.first(largoDelCuerpo) + QStringLiteral("…");
     return cuerpo.toHtmlEscaped();
