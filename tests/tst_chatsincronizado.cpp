@@ -156,6 +156,16 @@ void TestChatSincronizado::conversacionDeDosVentanas()
     QCOMPARE(ana.conversacion(), lucia.conversacion());
     QCOMPARE(ana.mensajesDe(ana.propio.nombre()), primeras);
 
+    // Both write at once (within one second, as a rule): each window shows both, in the same
+    // order on both sides.
+    ana.enviar(QStringLiteral("a la vez, de Ana"));
+    lucia.enviar(QStringLiteral("a la vez, de Lucía"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lucia.mensajesDe(ana.propio.nombre()).contains("a la vez, de Ana"), plazoDeSincronia);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ana.mensajesDe(lucia.propio.nombre()).contains("a la vez, de Lucía"), plazoDeSincronia);
+    QCOMPARE(ana.conversacion(), lucia.conversacion());
+
     // B's chat closed: what A writes now is counted for B from where B read.
     lucia.aqui();
     lucia.chat->close();
