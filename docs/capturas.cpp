@@ -2,9 +2,11 @@
 // Takes the README's pictures of the real windows. Run it through
 // scripts/capturas, which starts it under Xvfb; it writes PNG files into the
 // folder given as its argument.
+#include "archivocompartido.h"
 #include "chatwindow.h"
 #include "conversacion.h"
 #include "mainwindow.h"
+#include "reloj.h"
 
 #include <QApplication>
 #include <QDir>
@@ -135,5 +137,31 @@ int main(int argc, char *argv[])
         return 1;
     esperar(500);
     capturar(QStringLiteral("chat.png"), { chat });
+
+    // The same conversation shared through a folder: the other student's file in it, as her
+    // program writes it, shows her answers among the own messages as they arrive.
+    const QString compartida
+        = QDir::current().absoluteFilePath(QStringLiteral("Kerimba-Valentina"));
+    QDir().mkpath(compartida);
+    const QString propia = usuarios.at(0).claveConversacion();
+    const QString otra = usuarios.at(2).claveConversacion();
+    QFile suyo(QDir(compartida).filePath(nombreArchivoCompartido(propia, otra, otra)));
+    if (suyo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QDateTime hoy = Reloj::ahora().addSecs(-60);
+        suyo.write(lineaConversacion(true, hoy, "¡Hecho! A las seis en la biblioteca 📚").toUtf8());
+        suyo.close();
+    }
+    chat->compartirEn(compartida);
+    esperar(300);
+    chat->findChild<QTextEdit *>(QStringLiteral("txtMensaje"))
+        ->setPlainText(QStringLiteral("Genial, llevo café ☕"));
+    chat->findChild<QPushButton *>(QStringLiteral("btnEnviar"))->click();
+    esperar(300);
+    if (suyo.open(QIODevice::Append)) {
+        suyo.write(lineaConversacion(true, Reloj::ahora(), "Perfecto, ¡hasta luego! <3").toUtf8());
+        suyo.close();
+    }
+    esperar(1500);
+    capturar(QStringLiteral("chat-compartido.png"), { chat });
     return 0;
 }

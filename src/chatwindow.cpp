@@ -5,16 +5,24 @@
 
 #include "anunciador.h"
 #include "archivochat.h"
+#include "carpetascompartidas.h"
 #include "conversacion.h"
 #include "reloj.h"
+#include "seguidordearchivo.h"
 #include "transcripcion.h"
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -220,11 +228,21 @@ void mostrarCambio(QTextEdit *transcripcion, const EstiloDeTranscripcion &estilo
 }
 
 ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent)
+    : ChatWindow(usuarioPropio, usuarioChat, nullptr, parent)
+{ }
+
+ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
+    CarpetasCompartidas *carpetas, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ChatWindow)
     , m_usuarioPropio(usuarioPropio)
     , m_usuarioChat(usuarioChat)
+    , m_carpetas(carpetas)
 {
+    if (!m_carpetas) {
+        m_carpetasPropias = std::make_unique<CarpetasCompartidas>();
+        m_carpetas = m_carpetasPropias.get();
+    }
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Chat con ") + textoEnUnaLinea(usuarioChat->nombre()));
     resize(500, 400);
@@ -237,6 +255,7 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     m_estilo = prepararTranscripcion(ui, this);
     m_estilo.nombreOtro = usuarioChat->nombre();
     m_archivoChat = nombreArchivoChat();
+    prepararCompartir();
     cargarHistorial();
 
     // The keyboard goes to the message field; Tab goes on to "Enviar", to the transcript,
@@ -285,9 +304,7 @@ QString ChatWindow::nombreArchivoChat() const
 // and only as far as they go. A page comes in when the view reaches either end.
 void ChatWindow::cargarHistorial()
 {
-    auto archivo = std::make_unique<QFile>();
-    if (abrirArchivoConversacion(*archivo, m_archivoChat))
-        m_paginas = PaginasDeConversacion(std::move(archivo));
+    m_paginas = paginasDeLaConversacion();
     QTextEdit *transcripcion = ui->txtChat;
     mostrarCambio(transcripcion, m_estilo, m_paginas, m_paginas.paginaAnterior());
 
@@ -367,7 +384,9 @@ void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio, const QDa
     const QByteArray linea
         = lineaConversacion(esPropio, hora.isValid() ? hora : Reloj::ahora(), mensaje).toUtf8();
     QString causa;
-    if (!guardarEnArchivoConversacion(m_archivoChat, linea, &causa)) {
+    if (esPropio)
+        anotarEnviado(linea);
+    if (!guardarLinea(linea, &causa)) {
         qWarning().noquote() << "No se pudo guardar el mensaje en" << m_archivoChat << "-" << causa;
         QMessageBox::warning(this, QStringLiteral("Error"),
             QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + m_archivoChat + u'\n'
@@ -387,4 +406,255 @@ void ChatWindow::confirmarEnvio(bool guardado)
     ui->txtMensaje->setAccessibleDescription(
         resultado + QStringLiteral(". Ctrl+Intro envía el mensaje"));
     m_anunciador->anunciar(resultado);
+}
+
+// The row under the header: where the conversation is shared, and the buttons that start
+// and end it. Made here, not in the form, as it shows only what sharing holds.
+void ChatWindow::prepararCompartir()
+{
+    m_lineaCompartida = new QLabel(this);
+    m_lineaCompartida->setObjectName(QStringLiteral("labelCompartida"));
+    m_lineaCompartida->setTextFormat(Qt::PlainText);
+    m_lineaCompartida->setWordWrap(true);
+    m_botonCompartir = new QPushButton(QStringLiteral("&Compartir conversación…"), this);
+    m_botonCompartir->setObjectName(QStringLiteral("btnCompartir"));
+    m_botonDejar = new QPushButton(QStringLiteral("&Dejar de compartir"), this);
+    m_botonDejar->setObjectName(QStringLiteral("btnDejarDeCompartir"));
+    // Out of the Tab chain, which goes between the field and "Enviar"; Alt and the
+    // underlined letter reach them from the keyboard.
+    for (QPushButton *boton : { m_botonCompartir, m_botonDejar })
+        boton->setFocusPolicy(Qt::NoFocus);
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(m_lineaCompartida, 1);
+    // Unshared, the line is hidden and the button keeps to the right.
+    fila->addStretch(0);
+    fila->addWidget(m_botonCompartir);
+    fila->addWidget(m_botonDejar);
+    auto *columna = qobject_cast<QBoxLayout *>(layout());
+    columna->insertLayout(columna->indexOf(ui->labelCarrera) + 1, fila);
+    connect(m_botonCompartir, &QPushButton::clicked, this, &ChatWindow::elegirCarpeta);
+    connect(m_botonDejar, &QPushButton::clicked, this, &ChatWindow::dejarDeCompartir);
+    // The read state of a closed chat: how far the other's file had been read.
+    connect(this, &QDialog::finished, this, [this] {
+        if (m_seguidor)
+            m_carpetas->marcarLeido(m_usuarioPropio->claveConversacion(),
+                m_usuarioChat->claveConversacion(), m_seguidor->marca());
+    });
+    seguirCarpeta();
+}
+
+QString ChatWindow::carpetaCompartida() const
+{
+    return m_carpetas->carpeta(
+        m_usuarioPropio->claveConversacion(), m_usuarioChat->claveConversacion());
+}
+
+bool ChatWindow::carpetaAlcanzable() const
+{
+    return m_seguidor && m_seguidor->carpetaAlcanzable();
+}
+
+MarcaDeLectura ChatWindow::marcaDeLectura() const
+{
+    return m_seguidor ? m_seguidor->marca() : MarcaDeLectura();
+}
+
+QString ChatWindow::rutaCompartidaPropia() const
+{
+    const QString propia = m_usuarioPropio->claveConversacion();
+    return QDir(carpetaCompartida())
+        .filePath(nombreArchivoCompartido(propia, m_usuarioChat->claveConversacion(), propia));
+}
+
+void ChatWindow::elegirCarpeta()
+{
+    const QString carpeta = QFileDialog::getExistingDirectory(this,
+        QStringLiteral("Carpeta que compartes con ") + textoEnUnaLinea(m_usuarioChat->nombre()),
+        carpetaCompartida());
+    if (carpeta.isEmpty())
+        return;
+    if (!compartirEn(carpeta))
+        QMessageBox::warning(this, QStringLiteral("Error"),
+            QStringLiteral("No se pudo recordar la carpeta compartida: ") + m_carpetas->ruta());
+}
+
+// The earlier messages go into the own shared file once; the transcript then shows both.
+bool ChatWindow::compartirEn(const QString &carpeta)
+{
+    const bool guardado = m_carpetas->compartir(m_usuarioPropio->claveConversacion(),
+        m_usuarioChat->claveConversacion(), QDir(carpeta).absolutePath());
+    seguirCarpeta();
+    recargarTranscripcion(true);
+    return guardado;
+}
+
+void ChatWindow::dejarDeCompartir()
+{
+    m_carpetas->dejarDeCompartir(
+        m_usuarioPropio->claveConversacion(), m_usuarioChat->claveConversacion());
+    seguirCarpeta();
+    recargarTranscripcion(true);
+}
+
+// The other's file is followed from what it holds now: the transcript reads it whole.
+void ChatWindow::seguirCarpeta()
+{
+    delete m_seguidor;
+    m_seguidor = nullptr;
+    const QString carpeta = carpetaCompartida();
+    if (!carpeta.isEmpty()) {
+        m_seguidor = new SeguidorDeArchivo(carpeta, m_usuarioPropio->claveConversacion(),
+            m_usuarioChat->claveConversacion(), this);
+        connect(m_seguidor, &SeguidorDeArchivo::mensajesNuevos, this, &ChatWindow::recibirMensajes);
+        connect(m_seguidor, &SeguidorDeArchivo::conversacionRehecha, this,
+            [this] { recargarTranscripcion(true); });
+        // What was sent while the folder could not be reached goes there when it is back.
+        connect(m_seguidor, &SeguidorDeArchivo::carpetaAlcanzableCambiada, this,
+            [this](bool alcanzable) {
+                if (alcanzable)
+                    ponerAlDiaArchivoPropio(m_archivoChat, rutaCompartidaPropia());
+                mostrarCompartir();
+                recargarTranscripcion(true);
+            });
+        m_seguidor->iniciar();
+        if (m_seguidor->carpetaAlcanzable())
+            ponerAlDiaArchivoPropio(m_archivoChat, rutaCompartidaPropia());
+    }
+    mostrarCompartir();
+}
+
+void ChatWindow::mostrarCompartir()
+{
+    const QString carpeta = QDir::toNativeSeparators(carpetaCompartida());
+    m_botonCompartir->setVisible(carpeta.isEmpty());
+    m_botonDejar->setVisible(!carpeta.isEmpty());
+    m_lineaCompartida->setVisible(!carpeta.isEmpty());
+    if (carpeta.isEmpty())
+        m_lineaCompartida->clear();
+    else if (carpetaAlcanzable())
+        m_lineaCompartida->setText(QStringLiteral("Conversación compartida en ") + carpeta);
+    else
+        m_lineaCompartida->setText(QStringLiteral("No se puede llegar a la carpeta compartida ")
+            + carpeta + QStringLiteral(": se muestra lo guardado en este equipo"));
+}
+
+namespace {
+// How many of each file's latest messages a shared transcript merges: each file is read
+// from its end, so a huge one costs no more than this.
+constexpr qsizetype mensajesMezclados = 20000;
+
+QList<MensajeGuardado> ultimosMensajes(const QString &ruta)
+{
+    QFile archivo;
+    if (!abrirArchivoConversacion(archivo, ruta))
+        return {};
+    LectorDesdeElFinal lector(&archivo);
+    return lector.anteriores(mensajesMezclados);
+}
+}
+
+// Unshared, or while the folder cannot be reached, the working-directory file as ever;
+// shared, both files merged.
+PaginasDeConversacion ChatWindow::paginasDeLaConversacion()
+{
+    m_mostrandoMezcla = carpetaAlcanzable();
+    m_mezcla.clear();
+    m_propios.clear();
+    m_delOtro.clear();
+    if (!m_mostrandoMezcla) {
+        auto archivo = std::make_unique<QFile>();
+        if (!abrirArchivoConversacion(*archivo, m_archivoChat))
+            return PaginasDeConversacion();
+        return PaginasDeConversacion(std::move(archivo));
+    }
+    const QString propia = m_usuarioPropio->claveConversacion();
+    const QString otra = m_usuarioChat->claveConversacion();
+    m_propios = mensajesPropios(ultimosMensajes(m_archivoChat), propia, otra);
+    m_delOtro = mensajesDelOtro(ultimosMensajes(m_seguidor->ruta()), otra);
+    m_mezcla = mezclarConversaciones(m_propios, m_delOtro);
+    return paginasDeLaMezcla();
+}
+
+// The merged conversation as a conversation file in memory, read by the pages as the
+// working-directory one is.
+PaginasDeConversacion ChatWindow::paginasDeLaMezcla() const
+{
+    const QString propia = m_usuarioPropio->claveConversacion();
+    QByteArray contenido;
+    for (const MensajeCompartido &mensaje : m_mezcla)
+        contenido += lineaConversacion(
+            mensaje.escritor == propia, mensaje.mensaje.hora, mensaje.mensaje.texto)
+                         .toUtf8();
+    auto memoria = std::make_unique<QBuffer>();
+    memoria->setData(contenido);
+    memoria->open(QIODevice::ReadOnly);
+    return PaginasDeConversacion(std::move(memoria));
+}
+
+// The transcript drawn again from its latest page, at its end.
+void ChatWindow::recargarTranscripcion(bool releerArchivos)
+{
+    m_paginas = releerArchivos ? paginasDeLaConversacion() : paginasDeLaMezcla();
+    QTextCursor cursor(ui->txtChat->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    m_enElFinal = true;
+    mostrarCambio(ui->txtChat, m_estilo, m_paginas, m_paginas.paginaAnterior());
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    barra->setValue(barra->maximum());
+}
+
+// Each arrival goes where the merge puts it: at the end, as a message given to the pages;
+// before messages shown (the other's clock behind), by merging both files' messages again,
+// as a window opened afterwards does, and drawing the transcript again.
+void ChatWindow::recibirMensajes(const QList<MensajeCompartido> &mensajes)
+{
+    if (!m_mostrandoMezcla)
+        return;
+    bool enMedio = false;
+    for (const MensajeCompartido &mensaje : mensajes) {
+        m_delOtro.append(mensaje);
+        enMedio = enMedio || posicionDeLlegada(m_mezcla, mensaje) < m_mezcla.size();
+        if (!enMedio) {
+            m_mezcla.append(mensaje);
+            agregarMensaje(mensaje.mensaje.texto, false, mensaje.mensaje.hora);
+        }
+        emit mensajeRecibido(mensaje.mensaje.texto);
+    }
+    if (enMedio) {
+        m_mezcla = mezclarConversaciones(m_propios, m_delOtro);
+        recargarTranscripcion(false);
+    }
+}
+
+// A sent message, as its line reads back (the stamp to the second): where it goes in the
+// merge, which the transcript is drawn again to follow when the other's clock is ahead.
+void ChatWindow::anotarEnviado(const QByteArray &linea)
+{
+    if (!m_mostrandoMezcla)
+        return;
+    const QList<MensajeGuardado> leidos = leerConversacion(linea);
+    if (leidos.isEmpty())
+        return;
+    const MensajeCompartido enviado { leidos.first(), m_usuarioPropio->claveConversacion() };
+    m_propios.append(enviado);
+    if (posicionDeLlegada(m_mezcla, enviado) == m_mezcla.size()) {
+        m_mezcla.append(enviado);
+        return;
+    }
+    m_mezcla = mezclarConversaciones(m_propios, m_delOtro);
+    recargarTranscripcion(false);
+}
+
+// Shared, the line goes into both files; only the working-directory one must take it.
+bool ChatWindow::guardarLinea(const QByteArray &linea, QString *causa)
+{
+    if (!carpetaAlcanzable())
+        return guardarEnArchivoConversacion(m_archivoChat, linea, causa);
+    const GuardadoCompartido guardado
+        = guardarMensajeCompartido(m_archivoChat, rutaCompartidaPropia(), linea);
+    if (!guardado.compartido)
+        qWarning().noquote() << "No se pudo escribir en la carpeta compartida"
+                             << rutaCompartidaPropia();
+    return guardado.local;
 }

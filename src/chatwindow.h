@@ -2,6 +2,7 @@
 #ifndef CHATWINDOW_H
 #define CHATWINDOW_H
 
+#include "archivocompartido.h"
 #include "paginasconversacion.h"
 
 #include <QDateTime>
@@ -9,7 +10,13 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <memory>
+
 class Anunciador;
+class CarpetasCompartidas;
+class QLabel;
+class QPushButton;
+class SeguidorDeArchivo;
 class Usuario;
 
 QT_BEGIN_NAMESPACE
@@ -39,6 +46,10 @@ public:
     // The records belong to the main window's list of profiles, which outlives
     // every chat window; they are read, never copied or changed.
     ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat, QWidget *parent = nullptr);
+    // `carpetas` says which folder the pair shares, and outlives the window; without it
+    // the window reads and writes its own, in the application's data folder.
+    ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
+        CarpetasCompartidas *carpetas, QWidget *parent = nullptr);
     ~ChatWindow() override;
 
     QString archivo() const { return m_archivoChat; }
@@ -61,6 +72,20 @@ public:
     // How many messages the window has read from its file or been given.
     qsizetype mensajesLeidos() const { return qsizetype(m_paginas.leidos()); }
 
+    // The folder the pair shares, empty when it shares none; and whether it can be reached.
+    QString carpetaCompartida() const;
+    bool carpetaAlcanzable() const;
+    // Starts sharing the conversation in `carpeta` (what "Compartir conversación…" does
+    // once a folder is chosen), or ends it. False when the choice could not be kept.
+    bool compartirEn(const QString &carpeta);
+    void dejarDeCompartir();
+    // How far the other's file has been read, kept as the read state when the chat closes.
+    MarcaDeLectura marcaDeLectura() const;
+
+signals:
+    // A message of the other's arrived while the window was open.
+    void mensajeRecibido(const QString &texto);
+
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
@@ -73,6 +98,19 @@ private:
     QString nombreArchivoChat() const;
     void confirmarEnvio(bool guardado);
     void cargarHistorial();
+    // The shared conversation: the row under the header, the folder followed, the pages of
+    // both files merged, and what arrives.
+    void prepararCompartir();
+    void mostrarCompartir();
+    void seguirCarpeta();
+    PaginasDeConversacion paginasDeLaConversacion();
+    PaginasDeConversacion paginasDeLaMezcla() const;
+    void recargarTranscripcion(bool releerArchivos);
+    void recibirMensajes(const QList<MensajeCompartido> &mensajes);
+    bool guardarLinea(const QByteArray &linea, QString *causa);
+    void anotarEnviado(const QByteArray &linea);
+    QString rutaCompartidaPropia() const;
+    void elegirCarpeta();
 
     Ui::ChatWindow *ui;
     const Usuario *m_usuarioPropio;
@@ -82,6 +120,18 @@ private:
     EstiloDeTranscripcion m_estilo;
     bool m_enElFinal = false; // the transcript is scrolled to its end
     Anunciador *m_anunciador = nullptr; // confirms a message sent, or not saved
+    std::unique_ptr<CarpetasCompartidas> m_carpetasPropias;
+    CarpetasCompartidas *m_carpetas = nullptr;
+    SeguidorDeArchivo *m_seguidor = nullptr; // while the pair shares a folder
+    // The shared conversation as shown, in the merge order, and the messages of each file
+    // it merges: what an arrival is merged with when it does not go at the end.
+    QList<MensajeCompartido> m_mezcla;
+    QList<MensajeCompartido> m_propios;
+    QList<MensajeCompartido> m_delOtro;
+    bool m_mostrandoMezcla = false;
+    QLabel *m_lineaCompartida = nullptr;
+    QPushButton *m_botonCompartir = nullptr;
+    QPushButton *m_botonDejar = nullptr;
 };
 
 #endif

@@ -7,10 +7,14 @@
 #include "almacenfotos.h"
 #include "anunciador.h"
 #include "archivodecisiones.h"
+#include "aviso.h"
 #include "avisos.h"
+#include "carpetascompartidas.h"
+#include "chatwindow.h"
 #include "fotodelatarjeta.h"
 #include "lectura.h"
 #include "listaaccesible.h"
+#include "novedades.h"
 #include "perfilcsv.h"
 #include "plazos.h"
 #include "transcripcion.h"
@@ -238,6 +242,7 @@ MainWindow::MainWindow(const QString &rutaPerfiles, QWidget *parent)
     connect(&m_sesion, &SesionDeMatches::guardadoFallido, this, &MainWindow::avisarGuardadoFallido);
     connect(&m_sesion, &SesionDeMatches::guardadoRecuperado, this,
         [this] { statusBar()->clearMessage(); });
+    prepararCompartidas();
     cargarUsuarios(rutaPerfiles);
     crearMenus();
     mostrarDecisiones();
@@ -465,9 +470,8 @@ void MainWindow::mostrarEstadoDelPerfil()
 // The counter of matches, and whether there is a decision to take back.
 void MainWindow::mostrarDecisiones()
 {
-    ui->btnVerMatches->setText(QStringLiteral("Ver Matches (%1)").arg(listaMatches().size()));
-    // Its own key, which a new text takes away.
-    ui->btnVerMatches->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    seguirCompartidas();
+    mostrarContadorDeMatches();
     m_accionDeshacer->setEnabled(m_sesion.puedeDeshacer());
 }
 
@@ -497,8 +501,7 @@ void MainWindow::mostrarListaMatches()
     lista->setAccessibleDescription(
         QStringLiteral("Intro o Espacio abre el chat con el match elegido, como un clic"));
     for (int i = 0; i < listaMatches().size(); ++i) {
-        auto *item = new QListWidgetItem(
-            textoEnUnaLinea(listaUsuarios().at(listaMatches().at(i).usuario2).nombre()), lista);
+        auto *item = new QListWidgetItem(nombreEnLaLista(i), lista);
         // Entries are told apart by their match, never by their text.
         item->setData(Qt::UserRole, i);
     }
@@ -515,9 +518,7 @@ void MainWindow::abrirChatConUsuario(int index)
     if (index < 0 || index >= listaMatches().size())
         return;
     const Match &match = listaMatches().at(index);
-    if (!m_ventanasDeChat)
-        m_ventanasDeChat = new VentanasDeChat(this);
-    m_ventanasDeChat->abrir(
+    ventanasDeChat()->abrir(
         &listaUsuarios().at(match.usuario1), &listaUsuarios().at(match.usuario2));
 }
 
@@ -606,4 +607,78 @@ void MainWindow::hacerSitioALaTarjeta()
             + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
         resize(size().boundedTo(screen()->availableGeometry().size() - QSize(0, marco)));
     }
+}
+
+// The pairs' shared folders, one file for the main window and every chat; what arrives in a
+// closed chat counts on the matches button and in the list, and the desktop tells of it.
+void MainWindow::prepararCompartidas()
+{
+    m_carpetas = std::make_unique<CarpetasCompartidas>();
+    m_novedades = new NovedadesDeChats(m_carpetas.get(), this);
+    connect(m_novedades, &NovedadesDeChats::cuentasCambiadas, this,
+        &MainWindow::mostrarContadorDeMatches);
+    connect(m_novedades, &NovedadesDeChats::mensajesLlegados, this,
+        [this](const NovedadesDeChats::Par &par, const QList<MensajeCompartido> &mensajes) {
+            for (const Usuario &usuario : listaUsuarios())
+                if (usuario.claveConversacion() == par.second) {
+                    avisarDeMensaje(usuario.nombre(), mensajes.last().mensaje.texto);
+                    return;
+                }
+        });
+}
+
+VentanasDeChat *MainWindow::ventanasDeChat()
+{
+    if (!m_ventanasDeChat) {
+        m_ventanasDeChat = new VentanasDeChat(this, m_carpetas.get());
+        const auto par = [](const Usuario *propio, const Usuario *otro) {
+            return NovedadesDeChats::Par(propio->claveConversacion(), otro->claveConversacion());
+        };
+        connect(m_ventanasDeChat, &VentanasDeChat::chatAbierto, m_novedades,
+            [this, par](const Usuario *propio, const Usuario *otro) {
+                m_novedades->abierto(par(propio, otro));
+            });
+        connect(m_ventanasDeChat, &VentanasDeChat::chatCerrado, m_novedades,
+            [this, par](const Usuario *propio, const Usuario *otro) {
+                m_novedades->cerrado(par(propio, otro));
+            });
+    }
+    return m_ventanasDeChat;
+}
+
+void MainWindow::seguirCompartidas()
+{
+    QList<NovedadesDeChats::Par> cerrados;
+    for (const Match &match : listaMatches()) {
+        const Usuario *propio = &listaUsuarios().at(match.usuario1);
+        const Usuario *otro = &listaUsuarios().at(match.usuario2);
+        if (!m_ventanasDeChat || !m_ventanasDeChat->estaAbierto(propio, otro))
+            cerrados.append({ propio->claveConversacion(), otro->claveConversacion() });
+    }
+    m_novedades->seguir(cerrados);
+}
+
+// How many matches, and how many messages arrived in their closed chats.
+void MainWindow::mostrarContadorDeMatches()
+{
+    const qsizetype nuevos = m_novedades->totalNuevos();
+    QString texto = QStringLiteral("Ver Matches (%1)").arg(listaMatches().size());
+    if (nuevos == 1)
+        texto += QStringLiteral(" · 1 nuevo");
+    else if (nuevos > 1)
+        texto += QStringLiteral(" · %1 nuevos").arg(nuevos);
+    ui->btnVerMatches->setText(texto);
+    // Its own key, which a new text takes away.
+    ui->btnVerMatches->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+}
+
+// The match's name, and how many messages arrived since its chat was last open.
+QString MainWindow::nombreEnLaLista(int match) const
+{
+    const Match &elegido = listaMatches().at(match);
+    const QString nombre = textoEnUnaLinea(listaUsuarios().at(elegido.usuario2).nombre());
+    const qsizetype nuevos = m_novedades->nuevos(
+        NovedadesDeChats::Par(listaUsuarios().at(elegido.usuario1).claveConversacion(),
+            listaUsuarios().at(elegido.usuario2).claveConversacion()));
+    return nuevos > 0 ? nombre + QStringLiteral(" (%1)").arg(nuevos) : nombre;
 }

@@ -11,9 +11,13 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class Anunciador;
 class AvisosDeLaVentana;
+class CarpetasCompartidas;
 class FotoDeLaTarjeta;
+class NovedadesDeChats;
 class QAction;
 class QTimer;
 class VentanasDeChat;
@@ -66,6 +70,12 @@ private:
     void describirTarjeta();
     void conectar();
     void mostrarDecisiones();
+    // The shared conversations of the matches whose chat is closed, followed for what arrives.
+    void seguirCompartidas();
+    void mostrarContadorDeMatches();
+    void prepararCompartidas();
+    VentanasDeChat *ventanasDeChat();
+    QString nombreEnLaLista(int match) const;
     void mostrarEstadoDelPerfil();
     void explicarDislikeDeMatch(const QString &nombre);
     void crearMenus();
@@ -85,6 +95,8 @@ private:
     };
     PerfilesPorLeer m_porLeer;
     VentanasDeChat *m_ventanasDeChat = nullptr; // made with the first chat
+    std::unique_ptr<CarpetasCompartidas> m_carpetas;
+    NovedadesDeChats *m_novedades = nullptr;
     QAction *m_accionDeshacer = nullptr;
     FotoDeLaTarjeta *m_foto = nullptr;
     AvisosDeLaVentana *m_avisos = nullptr;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ventanaschat.h"
 
+#include "aviso.h"
 #include "chatwindow.h"
+#include "usuario.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -49,10 +51,16 @@ QRect lugarParaChat(const QRect &principal, const QRect &pantalla, const QSize &
     return QRect(lugar, medida);
 }
 
-VentanasDeChat::VentanasDeChat(QWidget *principal)
+VentanasDeChat::VentanasDeChat(QWidget *principal, CarpetasCompartidas *carpetas)
     : QObject(principal)
     , m_principal(principal)
+    , m_carpetas(carpetas)
 { }
+
+bool VentanasDeChat::estaAbierto(const Usuario *usuarioPropio, const Usuario *usuarioChat) const
+{
+    return !m_abiertas.value(Par(usuarioPropio, usuarioChat)).isNull();
+}
 
 ChatWindow *VentanasDeChat::abrir(const Usuario *usuarioPropio, const Usuario *usuarioChat)
 {
@@ -63,7 +71,7 @@ ChatWindow *VentanasDeChat::abrir(const Usuario *usuarioPropio, const Usuario *u
         abierta->activateWindow();
         return abierta;
     }
-    auto *chat = new ChatWindow(usuarioPropio, usuarioChat, m_principal);
+    auto *chat = new ChatWindow(usuarioPropio, usuarioChat, m_carpetas, m_principal);
     chat->setAttribute(Qt::WA_DeleteOnClose);
     chat->ponerBorrador(m_borradores.value(par));
     // Esc and the close button both finish the dialog, before it is deleted.
@@ -73,10 +81,19 @@ ChatWindow *VentanasDeChat::abrir(const Usuario *usuarioPropio, const Usuario *u
             m_borradores.remove(par);
         else
             m_borradores.insert(par, borrador);
+        if (m_abiertas.value(par) == chat)
+            m_abiertas.remove(par);
+        emit chatCerrado(par.first, par.second);
+    });
+    // A message of an open chat the user is not looking at is told by the desktop.
+    connect(chat, &ChatWindow::mensajeRecibido, this, [chat, usuarioChat](const QString &texto) {
+        if (!chat->isActiveWindow())
+            avisarDeMensaje(usuarioChat->nombre(), texto);
     });
     colocar(chat);
     m_abiertas.insert(par, chat);
     m_ultima = chat;
+    emit chatAbierto(usuarioPropio, usuarioChat);
     chat->show();
     chat->activateWindow();
     return chat;

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class CarpetasCompartidas;
 class ChatWindow;
 class QWidget;
 class Usuario;
@@ -35,7 +36,9 @@ class VentanasDeChat : public QObject
     Q_OBJECT
 
 public:
-    explicit VentanasDeChat(QWidget *principal);
+    // `carpetas`, which folder each pair shares, outlives the chats; without it each chat
+    // reads its own.
+    explicit VentanasDeChat(QWidget *principal, CarpetasCompartidas *carpetas = nullptr);
 
     // The pair's chat, raised and activated if it is open, opened otherwise. The records
     // must outlive the main window's chats, as they do in the main window's list.
@@ -48,12 +51,19 @@ public:
     // matches' positions are in.
     void cerrarDeshechos(
         const QList<Match> &antes, const QList<Match> &ahora, const QList<Usuario> &usuarios);
+    bool estaAbierto(const Usuario *usuarioPropio, const Usuario *usuarioChat) const;
+
+signals:
+    // The pair's chat opened, or finished (its read state already kept).
+    void chatAbierto(const Usuario *usuarioPropio, const Usuario *usuarioChat);
+    void chatCerrado(const Usuario *usuarioPropio, const Usuario *usuarioChat);
 
 private:
     using Par = QPair<const Usuario *, const Usuario *>;
     void colocar(ChatWindow *chat) const;
 
     QWidget *m_principal;
+    CarpetasCompartidas *m_carpetas;
     QHash<Par, QPointer<ChatWindow>> m_abiertas;
     QHash<Par, QString> m_borradores;
     QPointer<ChatWindow> m_ultima;

@@ -334,12 +334,17 @@ bool mostrarActiva(QWidget &ventana)
 
 namespace {
 // Before any test runs: decisions, thumbnails and settings go to Qt's test locations,
-// under a HOME of this process's own, never into the real user's folders.
+// under a HOME of this process's own, never into the real user's folders or desktop.
 void aislarDeLaCarpetaDelUsuario()
 {
     QStandardPaths::setTestModeEnabled(true);
     static QTemporaryDir casa;
     qputenv("HOME", casa.path().toLocal8Bit());
+#ifndef Q_OS_WIN
+    // No session bus: a test's message notice never shows on the desktop of whoever runs it.
+    // A test that needs a bus starts one of its own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + casa.path().toLocal8Bit() + "/sin-bus");
+#endif
 #ifdef Q_OS_WIN
     // There they are the user's AppData ones, which outlive the run.
     vaciarCarpetasDePrueba();

@@ -3,6 +3,9 @@
 #include "mainwindow.h"
 
 #include "apoyo.h"
+#include "archivocompartido.h"
+#include "conversacion.h"
+#include "reloj.h"
 
 #include <QAction>
 #include <QDialog>
@@ -45,6 +48,7 @@ class TestMatches : public PruebaAislada
 private slots:
 
     void sinMatches();
+    void nuevosDeUnChatCerrado();
     void entradasEnOrdenDeMatch();
     void clicAbreElChat_data();
     void clicAbreElChat();
@@ -111,6 +115,60 @@ void TestMatches::sinMatches()
     QCOMPARE(modales.textos(), QStringList { "Aún no tienes matches" });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("MainWindow"));
     QVERIFY(!dialogo);
+}
+
+// The messages that arrive in a shared conversation whose chat is closed count on the
+// matches button and beside the name in the list, from where the chat was last read; opening
+// the chat reads them.
+void TestMatches::nuevosDeUnChatCerrado()
+{
+    RespondedorModales modales;
+    QTemporaryDir carpeta;
+    QVERIFY(carpeta.isValid());
+    auto ventana = ventanaConMatches();
+    const Match &match = ventana->listaMatches().at(1);
+    const Usuario &propio = ventana->listaUsuarios().at(match.usuario1);
+    const Usuario &otro = ventana->listaUsuarios().at(match.usuario2);
+    const QString delOtro = QDir(carpeta.path())
+                                .filePath(nombreArchivoCompartido(propio.claveConversacion(),
+                                    otro.claveConversacion(), otro.claveConversacion()));
+    const auto llega = [&](const QString &texto) {
+        QFile archivo(delOtro);
+        QVERIFY(archivo.open(QIODevice::Append));
+        archivo.write(lineaConversacion(true, Reloj::ahora(), texto).toUtf8());
+    };
+    const auto nombres = [&] {
+        QStringList lista;
+        abrirLista(*ventana, modales, [&](QDialog *dialogo, QListWidget *entradas) {
+            for (int i = 0; i < entradas->count(); ++i)
+                lista << entradas->item(i)->text();
+            dialogo->reject();
+        });
+        return lista;
+    };
+
+    QMetaObject::invokeMethod(ventana.get(), "abrirChatConUsuario", Q_ARG(int, 1));
+    QCOMPARE(chats(*ventana).size(), 1);
+    ChatWindow *chat = chats(*ventana).first();
+    QVERIFY(chat->compartirEn(carpeta.path()));
+    llega("leído con el chat abierto");
+    QTRY_COMPARE(transcripcion(*chat)->toPlainText().count("leído con el chat abierto"), 1);
+    QCOMPARE(textoDe(*ventana, "btnVerMatches"), QStringLiteral("Ver Matches (3)"));
+    chat->close();
+    QTRY_VERIFY(chats(*ventana).isEmpty());
+
+    llega("uno");
+    llega("dos");
+    QTRY_COMPARE(textoDe(*ventana, "btnVerMatches"), QStringLiteral("Ver Matches (3) · 2 nuevos"));
+    QCOMPARE(nombres(), (QStringList { "Eva Sol", "Ana Ruiz (2)", "Ana Ruiz" }));
+
+    QMetaObject::invokeMethod(ventana.get(), "abrirChatConUsuario", Q_ARG(int, 1));
+    QCOMPARE(textoDe(*ventana, "btnVerMatches"), QStringLiteral("Ver Matches (3)"));
+    chats(*ventana).first()->close();
+    QTRY_VERIFY(chats(*ventana).isEmpty());
+    llega("tres");
+    QTRY_COMPARE(textoDe(*ventana, "btnVerMatches"), QStringLiteral("Ver Matches (3) · 1 nuevo"));
+    QCOMPARE(nombres(), (QStringList { "Eva Sol", "Ana Ruiz (1)", "Ana Ruiz" }));
 }
 
 void TestMatches::entradasEnOrdenDeMatch()
