@@ -51,6 +51,8 @@ struct AlmacenFotos::Trabajo
     QWaitCondition hecho;
     Estado estado = EnCola;
     FotoCargada resultado;
+    // Set on the GUI thread when no card wants the photo any more; the decoder reads it.
+    std::atomic_bool dejada { false };
 };
 
 // Where the pool hands finished decodes over: to the store while it lives. A decode that
@@ -74,7 +76,12 @@ struct AlmacenFotos::Entrega
 AlmacenFotos::AlmacenFotos(const QSize &limite, QObject *parent)
     : QObject(parent)
     , m_limite(limite)
-    , m_decodificador(decodificadorGlobal() ? decodificadorGlobal() : Decodificador(cargarFoto))
+    , m_decodificador(decodificadorGlobal()
+              ? decodificadorGlobal()
+              : Decodificador(
+                  [](const QString &ruta, const QSize &limite, const std::atomic_bool &dejada) {
+                      return cargarFoto(ruta, limite, &dejada);
+                  }))
     , m_entrega(std::make_shared<Entrega>())
     , m_cache(cacheInicial)
 {
@@ -98,6 +105,7 @@ AlmacenFotos::~AlmacenFotos()
         QMutexLocker bloqueo(&trabajo->mutex);
         if (trabajo->estado == Trabajo::EnCola)
             trabajo->estado = Trabajo::Abandonado;
+        trabajo->dejada = true;
     }
     if (!m_pool)
         return;
@@ -169,6 +177,11 @@ void AlmacenFotos::anticipar(const QStringList &rutas, const QStringList &siEsta
             if (it.value()->estado == Trabajo::EnCola) {
                 it.value()->estado = Trabajo::Abandonado;
                 abandonado = true;
+            } else if (it.value()->estado == Trabajo::Decodificando) {
+                // Its result, when it comes, finds another job or none under its path and
+                // is thrown away (completar).
+                it.value()->dejada = true;
+                abandonado = true;
             }
         }
         it = abandonado ? m_trabajos.erase(it) : std::next(it);
@@ -214,7 +227,10 @@ std::shared_ptr<AlmacenFotos::Trabajo> AlmacenFotos::encolar(const QString &ruta
                     return;
                 trabajo->estado = Trabajo::Decodificando;
             }
-            FotoCargada cargada = decodificador(trabajo->ruta, limite);
+            FotoCargada cargada = decodificador(trabajo->ruta, limite, trabajo->dejada);
+            // Left while decoded: what came may be cut short, and no card wants it.
+            if (trabajo->dejada)
+                cargada = FotoCargada();
             {
                 QMutexLocker bloqueo(&trabajo->mutex);
                 trabajo->resultado = cargada;
@@ -267,7 +283,7 @@ bool AlmacenFotos::obtener(const QString &ruta, int esperaMs, bool aquiSiHaceFal
         }
     }
     if (aqui) {
-        FotoCargada cargada = m_decodificador(ruta, m_limite);
+        FotoCargada cargada = m_decodificador(ruta, m_limite, trabajo->dejada);
         guardarMiniatura(cargada);
         cargada.miniaturaNueva = QImage();
         QMutexLocker bloqueo(&trabajo->mutex);

@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QThreadPool;
 
@@ -31,8 +33,11 @@ class AlmacenFotos : public QObject
     Q_OBJECT
 
 public:
-    // How a photo is loaded: cargarFoto, unless a test puts a slower one in.
-    using Decodificador = std::function<FotoCargada(const QString &ruta, const QSize &limite)>;
+    // How a photo is loaded: cargarFoto, unless a test puts a slower one in. `dejada` is
+    // set when the card was left and is not ahead: the decode may then end early, its
+    // result thrown away.
+    using Decodificador = std::function<FotoCargada(
+        const QString &ruta, const QSize &limite, const std::atomic_bool &dejada)>;
 
     enum class Estado {
         SinFoto, // no path
@@ -52,10 +57,11 @@ public:
     Estado pedir(const QString &ruta, QPixmap *foto);
 
     // The photos to have ready next, nearest first: each one missing is queued behind the
-    // shown card's (one queued further back moves up), and a queued one no longer among
-    // them (nor the shown one) is dropped, so that a user stepping faster than the pool
-    // does not leave a backlog behind. Those of `siEstan` (the card just left) are kept
-    // when in the cache, never decoded.
+    // shown card's (one queued further back moves up), and one no longer among them (nor
+    // the shown one) is dropped, its decode stopped if it has begun, so that a user
+    // stepping faster than the pool does not leave a backlog behind: the pool is free for
+    // the cards shown and ahead. A photo dropped is decoded again when asked for again. Those of
+    // `siEstan` (the card just left) are kept when in the cache, never decoded.
     void anticipar(const QStringList &rutas, const QStringList &siEstan = {});
 
     // The photo at `ruta` now, whatever it takes: from the cache, or decoded on this
@@ -72,8 +78,20 @@ public:
     // Whether the pool was ever built.
     bool usaHilos() const { return m_pool != nullptr; }
 
-    // The decoder of the stores made from now on; an empty one puts cargarFoto back.
+    // The decoder of the stores made from now on; an empty one puts cargarFoto back. One
+    // that takes no `dejada` always decodes to the end.
     static void fijarDecodificador(Decodificador decodificador);
+    template <typename F> static void fijarDecodificador(F decodificador)
+    {
+        if constexpr (std::is_invocable_v<F, const QString &, const QSize &,
+                          const std::atomic_bool &>) {
+            fijarDecodificador(Decodificador(std::move(decodificador)));
+        } else {
+            fijarDecodificador(Decodificador(
+                [decodificador](const QString &ruta, const QSize &limite,
+                    const std::atomic_bool &) { return decodificador(ruta, limite); }));
+        }
+    }
 
 signals:
     // A photo queued before came in, decoded or not.

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fotos.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QScreen>
+
+#include <mutex>
 
 QSize limiteFoto(const QSize &caja, qreal proporcionPixeles)
 {
@@ -30,8 +33,8 @@ bool masPixeles(const QSize &tamano, const QSize &limite)
 // `entera` holds, else reduced by the reader itself (a JPEG decodes at an eighth, a quarter
 // or a half of its size at a fraction of the cost) to fit within `reducida`. `reducidaAqui`,
 // when given, tells which.
-QImage leerFoto(QImageReader &lector, const QSize &entera, const QSize &reducida,
-    bool *reducidaAqui = nullptr)
+QImage leerFoto(
+    QImageReader &lector, const QSize &entera, const QSize &reducida, bool *reducidaAqui = nullptr)
 {
     lector.setAutoTransform(true);
     const QSize guardado = lector.size();
@@ -74,7 +77,51 @@ QImage dentroDelLimite(const QImage &imagen, const QSize &limite)
 }
 }
 
-FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
+namespace {
+// Whether this thread's photo read was cut short, while its reader finishes.
+thread_local bool t_lecturaCortada = false;
+QtMessageHandler manejadorAnterior = nullptr;
+
+// The reader says a file cut short is corrupt: not so for a read we stopped ourselves.
+void callarLecturaCortada(
+    QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje)
+{
+    if (t_lecturaCortada && contexto.category
+        && qstrcmp(contexto.category, "qt.gui.imageio.jpeg") == 0)
+        return;
+    if (manejadorAnterior)
+        manejadorAnterior(tipo, contexto, mensaje);
+}
+
+// The photo file as the reader sees it: once `dejada` is set, every read fails, so the
+// reader stops decoding at the next block (what it made so far is thrown away).
+class ArchivoQueSePuedeDejar : public QFile
+{
+public:
+    ArchivoQueSePuedeDejar(const QString &ruta, const std::atomic_bool *dejada)
+        : QFile(ruta)
+        , m_dejada(dejada)
+    { }
+
+protected:
+    qint64 readData(char *datos, qint64 maximo) override
+    {
+        if (m_dejada && m_dejada->load(std::memory_order_relaxed)) {
+            static std::once_flag instalado;
+            std::call_once(instalado,
+                [] { manejadorAnterior = qInstallMessageHandler(callarLecturaCortada); });
+            t_lecturaCortada = true;
+            return -1;
+        }
+        return QFile::readData(datos, maximo);
+    }
+
+private:
+    const std::atomic_bool *m_dejada;
+};
+}
+
+FotoCargada cargarFoto(const QString &ruta, const QSize &limite, const std::atomic_bool *dejada)
 {
     FotoCargada cargada;
     // The bound is twice the box the screen shows (limiteFoto): the thumbnail need hold no
@@ -94,10 +141,15 @@ FotoCargada cargarFoto(const QString &ruta, const QSize &limite)
         return cargada;
     }
     const int lado = int(*tamano);
-    QImageReader lector(ruta);
+    ArchivoQueSePuedeDejar archivoFoto(ruta, dejada);
+    if (!archivoFoto.open(QIODevice::ReadOnly))
+        return cargada;
+    QImageReader lector(&archivoFoto);
     bool reducida = false;
     const QImage foto = leerFoto(lector, limite, QSize(lado, lado), &reducida);
-    if (foto.isNull())
+    t_lecturaCortada = false;
+    // A read cut short gives the top of the photo over grey: never a card's photo.
+    if (foto.isNull() || (dejada && dejada->load()))
         return cargada;
     // A photo the card holds whole costs as little to decode as its thumbnail would, and
     // stays as it always was: no thumbnail for it.

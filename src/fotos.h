@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 // Decoding the profile photos: upright, no larger than the card can use, many at once.
@@ -57,7 +58,10 @@ struct FotoCargada
 // the thumbnail's size, which gives the thumbnail to write; a smaller photo comes whole
 // and needs no thumbnail. The card holds the thumbnail itself (256 × 192 for a camera
 // photo on an ordinary screen), so it is the same photo with the cache and without it.
-FotoCargada cargarFoto(const QString &ruta, const QSize &limite);
+// Once `dejada` is set, a photo file being read is read no further and a null photo comes
+// back without a thumbnail: the decode of a card the user left ends early.
+FotoCargada cargarFoto(
+    const QString &ruta, const QSize &limite, const std::atomic_bool *dejada = nullptr);
 
 // Writes the thumbnail that cargarFoto made, if any; false when the cache cannot take it
 // (then it costs only speed). Apart from cargarFoto, so that the photo can be shown first.

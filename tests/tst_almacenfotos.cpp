@@ -90,6 +90,8 @@ private slots:
     void anticiparSueltaLoQueSobra();
     void recursosSinHilos();
     void laMostradaPasaDelante();
+    void dejadaSeDetiene();
+    void archivoDejadoNoSeLee();
     void alEmpezarBorraLasSinUso();
 
 private:
@@ -264,6 +266,76 @@ void TestAlmacenFotos::laMostradaPasaDelante()
     const qsizetype donde = orden.indexOf(rutas.at(10));
     QVERIFY2(donde >= 0 && donde <= 4, qPrintable(orden.join(u' ')));
     QVERIFY(!orden.contains(rutas.at(11)));
+}
+
+// The card left while its photo is decoded: the decode is told to stop, what it gives is
+// thrown away (a read cut short gives another picture), and the photo asked for again is
+// decoded again, its own.
+void TestAlmacenFotos::dejadaSeDetiene()
+{
+    QTemporaryDir dir;
+    const QStringList rutas = fotosDeColores(dir, 3, QSize(60, 40));
+    std::atomic_bool empezada { false }, vioDejada { false }, vuelta { false };
+    QAtomicInt veces;
+    AlmacenFotos::fijarDecodificador(
+        [&](const QString &ruta, const QSize &limite, const std::atomic_bool &dejada) {
+            if (ruta != rutas.at(0) || veces.fetchAndAddRelaxed(1) > 0) {
+                QThread::msleep(30);
+                return cargarFoto(ruta, limite);
+            }
+            empezada = true;
+            QDeadlineTimer plazo(10000);
+            while (!dejada && !plazo.hasExpired())
+                QThread::msleep(1);
+            vioDejada = dejada.load();
+            // What a decode cut short might give: not this card's photo.
+            FotoCargada otra = cargarFoto(rutas.at(2), limite);
+            vuelta = true;
+            return otra;
+        });
+    const auto restaurar = qScopeGuard([] { AlmacenFotos::fijarDecodificador({}); });
+    AlmacenFotos fotos(limite);
+    QSignalSpy terminadas(&fotos, &AlmacenFotos::fotoTerminada);
+    QPixmap foto;
+    QCOMPARE(fotos.pedir(rutas.at(0), &foto), AlmacenFotos::Estado::Pendiente);
+    fotos.anticipar({ rutas.at(1) });
+    QTRY_VERIFY(empezada);
+    // Still wanted: kept on.
+    fotos.anticipar({ rutas.at(1) });
+    QVERIFY(fotos.enCurso(rutas.at(0)));
+    QCOMPARE(fotos.pedir(rutas.at(1), &foto), AlmacenFotos::Estado::Lista);
+    fotos.anticipar({ rutas.at(2) });
+    QVERIFY(!fotos.enCurso(rutas.at(0)));
+    QTRY_VERIFY(vuelta);
+    QVERIFY(vioDejada);
+    QTRY_VERIFY(!fotos.enCurso(rutas.at(2)));
+    QCoreApplication::processEvents();
+    for (const QList<QVariant> &terminada : std::as_const(terminadas))
+        QVERIFY(terminada.at(0).toString() != rutas.at(0));
+    QCOMPARE(fotos.pedir(rutas.at(0), &foto), AlmacenFotos::Estado::Pendiente);
+    QTRY_COMPARE(fotos.pedir(rutas.at(0), &foto), AlmacenFotos::Estado::Lista);
+    QVERIFY(esDeColor(foto, colorDe(0)));
+    QCOMPARE(veces.loadRelaxed(), 2);
+}
+
+// Told to stop, the decoder reads no more of a camera photo: no photo and no thumbnail
+// come, and the same photo wanted again decodes whole.
+void TestAlmacenFotos::archivoDejadoNoSeLee()
+{
+    QTemporaryDir dir;
+    const QString foto = dir.filePath("camara.jpg");
+    QImage camara(1600, 1200, QImage::Format_RGB32);
+    camara.fill(Qt::red);
+    escribirArchivo(foto, jpeg(camara));
+    const std::atomic_bool dejada { true };
+    const FotoCargada cortada = cargarFoto(foto, limite, &dejada);
+    QVERIFY(cortada.foto.isNull());
+    QVERIFY(cortada.miniaturaNueva.isNull());
+    QVERIFY(!guardarMiniatura(cortada));
+    const std::atomic_bool querida { false };
+    const FotoCargada entera = cargarFoto(foto, limite, &querida);
+    QVERIFY(!entera.foto.isNull());
+    QVERIFY(!entera.miniaturaNueva.isNull());
 }
 
 // A store, as the program makes one at its start, has the program's thumbnails that went
