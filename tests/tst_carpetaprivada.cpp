@@ -59,17 +59,17 @@ void TestCarpetaPrivada::crear_data()
 }
 
 // A data folder made by the program is the user's alone, under the usual umask; one
-// that is there is used as it is.
+// that is there is used as it is. Windows has no permission bits, but makes or refuses
+// the folder alike.
 void TestCarpetaPrivada::crear()
 {
     QFETCH(QString, antes);
     QFETCH(bool, creada);
     QFETCH(int, modoDatos);
     QFETCH(int, modoCarpeta);
-#ifndef Q_OS_UNIX
-    QSKIP("permission bits are Unix's");
-#else
+#ifdef Q_OS_UNIX
     const MascaraUsual mascara;
+#endif
     const QString datos = m_dir->filePath("datos");
     const QString carpeta = datos + QStringLiteral("/kerimba");
     if (antes == u"file above") {
@@ -82,8 +82,12 @@ void TestCarpetaPrivada::crear()
             escribirArchivo(carpeta, "x");
     }
     QCOMPARE(crearCarpetaPrivada(carpeta), creada);
+#ifdef Q_OS_UNIX
     QCOMPARE(modo(datos), modoDatos);
     QCOMPARE(modo(carpeta), modoCarpeta);
+#else
+    Q_UNUSED(modoDatos);
+    Q_UNUSED(modoCarpeta);
 #endif
 }
 
