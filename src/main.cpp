@@ -3,6 +3,7 @@
 #include "escritorio.h"
 #include "idioma.h"
 #include "programa.h"
+#include "teclascompuestas.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     presentarseAlEscritorio();
 #ifdef Q_OS_WIN
+    FiltroTeclasCompuestas teclasCompuestas;
+    app.installNativeEventFilter(&teclasCompuestas);
     cargarFuenteDeEmoji(
         QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/NotoColorEmoji.ttf"));
 #endif

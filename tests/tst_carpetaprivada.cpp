@@ -59,7 +59,8 @@ void TestCarpetaPrivada::crear_data()
 }
 
 // A data folder made by the program is the user's alone, under the usual umask; one
-// that is there is used as it is.
+// that is there is used as it is. Windows has no permission bits, but makes or refuses
+// the folder alike.
 void TestCarpetaPrivada::crear()
 {
     QFETCH(QString, antes);
