@@ -71,6 +71,12 @@ private slots:
 private:
     QString nombreArchivoChat() const;
     void cargarHistorial();
+    void irAlPrincipio();
+    void irAlFinal();
+    void escribirPendientes();
+    void noGuardados(const QList<qint64> &numeros, const QString &causa);
+    void avisarNoGuardado(const QString &causa);
+    void reescribirMensaje(qint64 numero);
 
     Ui::ChatWindow *ui;
     const Usuario *m_usuarioPropio;
@@ -79,6 +85,10 @@ private:
     PaginasDeConversacion m_paginas;
     EstiloDeTranscripcion m_estilo;
     bool m_enElFinal = false; // the transcript is scrolled to its end
+    // Messages sent while another program held the file, in order, each with its line:
+    // written one after the other off the GUI thread, the first one being written.
+    QList<std::pair<qint64, QByteArray>> m_pendientes;
+    bool m_escribiendo = false;
 };
 
 #endif

@@ -320,7 +320,7 @@ void TestChatWindow::historial()
     QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: hola",
         "[21:15] Aa Dd: ¿qué tal?", "basura antes",
         "[21:16] Aa Dd: en minúsculas es la otra persona", "[21:17] Tú: uno|dos",
-        "[21:18] Tú: primera línea", "segunda línea", "[hh:mm] Tú: ", "[hh:mm] Aa Dd: cursiva" };
+        "[21:18] Tú: primera línea", "segunda línea", "[--:--] Tú: ", "[--:--] Aa Dd: cursiva" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
     QCOMPARE(colores(chat), (QStringList { gris, azul, verde, verde, azul, azul, azul, verde }));
 
