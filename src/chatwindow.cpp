@@ -25,6 +25,8 @@
 
 namespace {
 const QString familiaEmoji = QStringLiteral("Noto Color Emoji");
+// Longer than any word: a run without a space this long is a link or a paste.
+constexpr qsizetype palabraSinCortes = 128;
 }
 
 // Emoji typed in the message field are drawn with the colour emoji font; the text the
@@ -79,8 +81,8 @@ EstiloDeTranscripcion prepararTranscripcion(Ui::ChatWindow *ui, QObject *context
     // Told before the field lays the text out.
     QObject::connect(ui->txtMensaje->document(), &QTextDocument::contentsChange, contexto, [ui] {
         QTextDocument *campo = ui->txtMensaje->document();
-        const bool sinCortes = campo->characterCount() > tramoSinCortes * 2
-            && tramoSinEspaciosMasLargo(campo->toRawText()) > tramoSinCortes * 2;
+        const bool sinCortes = campo->characterCount() > palabraSinCortes
+            && tramoSinEspaciosMasLargo(campo->toRawText()) > palabraSinCortes;
         const auto modo = sinCortes ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
         if (ui->txtMensaje->wordWrapMode() != modo)
             ui->txtMensaje->setWordWrapMode(modo);
