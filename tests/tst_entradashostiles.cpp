@@ -764,8 +764,9 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
             QVERIFY(lleno->isValid());
         }
         enviar(chat, QStringLiteral("no se pierde de vista"));
-        // A file another program holds is waited for off the GUI thread, the message pending.
-        if (causa == u"locked")
+        // A file another program holds is waited for off the GUI thread, the message pending
+        // (on Windows, its opening is refused at once).
+        if (causa == u"locked" && QSysInfo::productType() != u"windows")
             QCOMPARE(ultimoParrafo(chat).section(' ', 1),
                 QStringLiteral("Tú: no se pierde de vista (pendiente)"));
         QTRY_COMPARE(modales.titulos(), QStringList { "Error" });
@@ -836,8 +837,8 @@ void TestEntradasHostiles::envioMientrasOtroTieneElArchivo()
     const QString archivo = chat.archivo();
     escribirArchivo(archivo, {});
 #ifdef Q_OS_WIN
-    std::optional<ArchivoBloqueado> bloqueo(std::in_place, archivo);
-    QVERIFY(bloqueo->isValid());
+    QSKIP("a file another Windows program holds open is refused at its opening, and told at "
+          "once (conversacionQueNoSeGuarda), not waited for");
 #else
     QFile otro(archivo);
     QVERIFY(otro.open(QIODevice::ReadOnly));
@@ -859,9 +860,7 @@ void TestEntradasHostiles::envioMientrasOtroTieneElArchivo()
     QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("sigo escribiendo"));
     QVERIFY(leerArchivo(archivo).isEmpty());
 
-#ifdef Q_OS_WIN
-    bloqueo.reset();
-#else
+#ifndef Q_OS_WIN
     otro.close();
 #endif
     QTRY_COMPARE(parrafos(), (QStringList { "Tú: primero", "Tú: segundo" }));
