@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <atomic>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -22,7 +24,8 @@
 #endif
 
 namespace {
-int esperaDelCerrojoMs = 3000;
+// Read by the chat's writer thread too.
+std::atomic<int> esperaDelCerrojoMs = 3000;
 
 void decir(QString *causa, const QString &texto)
 {
@@ -86,10 +89,10 @@ bool esArchivoPropio(const QString &ruta)
 class Cerrojo
 {
 public:
-    explicit Cerrojo(const QFile &archivo)
+    Cerrojo(const QFile &archivo, int esperaMs)
         : m_manejador(HANDLE(_get_osfhandle(archivo.handle())))
     {
-        const QDeadlineTimer plazo(esperaDelCerrojoMs);
+        const QDeadlineTimer plazo(esperaMs);
         for (;;) {
             OVERLAPPED posicion = {};
             posicion.OffsetHigh = 0x7fffffff;
@@ -117,6 +120,7 @@ public:
     Cerrojo(const Cerrojo &) = delete;
     Cerrojo &operator=(const Cerrojo &) = delete;
     bool puedeEscribir() const { return m_tomado || m_sinCerrojos; }
+    bool ocupado() const { return !puedeEscribir(); }
 
 private:
     HANDLE m_manejador;
@@ -156,7 +160,8 @@ private:
 
 } // namespace
 
-bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, QString *causa)
+static bool guardar(
+    const QString &ruta, const QByteArray &linea, QString *causa, int esperaMs, bool *ocupado)
 {
     if (!esArchivoPropio(ruta)) {
         const QFileInfo info(ruta);
@@ -181,8 +186,9 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, 
     }
     bool guardado = false;
     {
-        const Cerrojo cerrojo(archivo);
+        const Cerrojo cerrojo(archivo, esperaMs);
         ArchivoQFile abierto(archivo, legible);
+        *ocupado = cerrojo.ocupado();
         if (!cerrojo.puedeEscribir())
             decir(causa, Causa::bloqueado());
         else if (!(guardado = agregarLinea(abierto, lineaWindows)))
@@ -317,7 +323,8 @@ bool existeEntrada(const QString &ruta)
 
 } // namespace
 
-bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, QString *causa)
+static bool guardar(
+    const QString &ruta, const QByteArray &linea, QString *causa, int esperaMs, bool *ocupado)
 {
     const int banderas = O_APPEND | O_CREAT;
     bool legible = true;
@@ -333,8 +340,9 @@ bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, 
     const Descriptor abierto(descriptor);
     // The look at the last byte and the append form one step for every program that
     // appends: two of them at once leave neither a blank line nor a torn one.
-    if (!tomarCerrojo(descriptor, esperaDelCerrojoMs)) {
-        decir(causa, errno == EWOULDBLOCK ? Causa::bloqueado() : Causa::delSistema(errno));
+    if (!tomarCerrojo(descriptor, esperaMs)) {
+        *ocupado = errno == EWOULDBLOCK;
+        decir(causa, *ocupado ? Causa::bloqueado() : Causa::delSistema(errno));
         return false;
     }
     ArchivoDescriptor archivo(descriptor, legible);
@@ -372,6 +380,21 @@ bool tomarCerrojo(int descriptor, int milisegundos)
 }
 
 #endif
+
+bool guardarEnArchivoConversacion(const QString &ruta, const QByteArray &linea, QString *causa)
+{
+    bool ocupado = false;
+    return guardar(ruta, linea, causa, esperaDelCerrojoMs, &ocupado);
+}
+
+ResultadoDelIntento intentarGuardarEnArchivoConversacion(
+    const QString &ruta, const QByteArray &linea, QString *causa)
+{
+    bool ocupado = false;
+    if (guardar(ruta, linea, causa, 0, &ocupado))
+        return ResultadoDelIntento::guardado;
+    return ocupado ? ResultadoDelIntento::ocupado : ResultadoDelIntento::fallido;
+}
 
 std::optional<QByteArray> leerArchivoConversacion(const QString &ruta)
 {

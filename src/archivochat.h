@@ -50,6 +50,12 @@ bool guardarEnArchivoConversacion(
 bool tomarCerrojo(int descriptor, int milisegundos);
 #endif
 
+// The same append, without waiting for the lock: `ocupado` when another program holds
+// it, nothing being written then; `causa` is told only on `fallido`.
+enum class ResultadoDelIntento { guardado, ocupado, fallido };
+ResultadoDelIntento intentarGuardarEnArchivoConversacion(
+    const QString &ruta, const QByteArray &linea, QString *causa = nullptr);
+
 // How long an append waits for another program to let go of the file before it gives up
 // (3 s); tests shorten it.
 void fijarEsperaDelCerrojo(int milisegundos);

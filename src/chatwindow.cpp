@@ -18,19 +18,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 
 namespace {
 const QString familiaEmoji = QStringLiteral("Noto Color Emoji");
+// Longer than any word: a run without a space this long is a link or a paste.
+constexpr qsizetype palabraSinCortes = 128;
 }
 
 // Emoji typed in the message field are drawn with the colour emoji font; the text the
@@ -85,8 +90,8 @@ EstiloDeTranscripcion prepararTranscripcion(Ui::ChatWindow *ui, QObject *context
     // Told before the field lays the text out.
     QObject::connect(ui->txtMensaje->document(), &QTextDocument::contentsChange, contexto, [ui] {
         QTextDocument *campo = ui->txtMensaje->document();
-        const bool sinCortes = campo->characterCount() > tramoSinCortes * 2
-            && tramoSinEspaciosMasLargo(campo->toRawText()) > tramoSinCortes * 2;
+        const bool sinCortes = campo->characterCount() > palabraSinCortes
+            && tramoSinEspaciosMasLargo(campo->toRawText()) > palabraSinCortes;
         const auto modo = sinCortes ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
         if (ui->txtMensaje->wordWrapMode() != modo)
             ui->txtMensaje->setWordWrapMode(modo);
@@ -97,14 +102,21 @@ EstiloDeTranscripcion prepararTranscripcion(Ui::ChatWindow *ui, QObject *context
 void escribirMensaje(QTextCursor &cursor, const EstiloDeTranscripcion &estilo,
     const PaginasDeConversacion::Mensaje &mensaje)
 {
+    using Estado = PaginasDeConversacion::Estado;
     const QString remitente = mensaje.esPropio ? QStringLiteral("Tú") : estilo.nombreOtro;
     QTextCharFormat formato = estilo.texto;
-    formato.setForeground(
-        QColor(mensaje.esPropio ? QStringLiteral("blue") : QStringLiteral("green")));
+    formato.setForeground(QColor(mensaje.estado != Estado::guardado ? QStringLiteral("gray")
+            : mensaje.esPropio                                      ? QStringLiteral("blue")
+                                                                    : QStringLiteral("green")));
+    const QString hora = mensaje.hora.isValid() ? mensaje.hora.toString(QStringLiteral("hh:mm"))
+                                                : QStringLiteral("--:--");
     QList<TramoDeMensaje> tramos
-        = tramosDeTexto(u'[' + mensaje.hora.toString(QStringLiteral("hh:mm")) + QStringLiteral("] ")
-            + remitente + QStringLiteral(": "));
+        = tramosDeTexto(u'[' + hora + QStringLiteral("] ") + remitente + QStringLiteral(": "));
     tramos += tramosDeMensaje(mensaje.texto);
+    if (mensaje.estado == Estado::pendiente)
+        tramos += tramosDeTexto(QStringLiteral(" (pendiente)"));
+    else if (mensaje.estado == Estado::noGuardado)
+        tramos += tramosDeTexto(QStringLiteral(" (no guardado)"));
     for (const TramoDeMensaje &tramo : std::as_const(tramos)) {
         QTextCharFormat formatoTramo = formato;
         if (tramo.negrita)
@@ -261,6 +273,7 @@ ChatWindow::ChatWindow(const Usuario *usuarioPropio, const Usuario *usuarioChat,
     // The keyboard goes to the message field; Tab goes on to "Enviar", to the transcript,
     // whose caret walks it line by line as a screen reader reads it, and back to the field.
     ui->txtMensaje->installEventFilter(this);
+    ui->txtChat->installEventFilter(this);
     ui->txtMensaje->setTabChangesFocus(true);
     ui->txtChat->setTabChangesFocus(true);
     ui->txtChat->setFocusPolicy(Qt::StrongFocus);
@@ -341,6 +354,46 @@ void ChatWindow::agregarMensaje(const QString &texto, bool esPropio, const QDate
         m_paginas.agregar(MensajeGuardado { esPropio, hora, texto }));
 }
 
+// The whole conversation's first message, read from the file when it is far above.
+void ChatWindow::irAlPrincipio()
+{
+    QTextCursor cursor = ui->txtChat->textCursor();
+    cursor.clearSelection();
+    ui->txtChat->setTextCursor(cursor);
+    m_paginas.retenerSeleccion(false);
+    m_enElFinal = false;
+    mostrarCambio(ui->txtChat, m_estilo, m_paginas, m_paginas.paginaPrimera());
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    barra->setValue(barra->minimum());
+}
+
+// The newest message, sent or received, with the view kept there.
+void ChatWindow::irAlFinal()
+{
+    QTextCursor cursor = ui->txtChat->textCursor();
+    cursor.clearSelection();
+    ui->txtChat->setTextCursor(cursor);
+    m_paginas.retenerSeleccion(false);
+    m_enElFinal = true;
+    mostrarCambio(ui->txtChat, m_estilo, m_paginas, m_paginas.paginaUltima());
+    QScrollBar *barra = ui->txtChat->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    m_enElFinal = !quedanMensajesSiguientes();
+}
+
+void ChatWindow::reescribirMensaje(qint64 numero)
+{
+    const qsizetype fila = m_paginas.filaDe(numero);
+    if (fila < 0)
+        return;
+    QTextCursor cursor(ui->txtChat->document()->findBlockByNumber(int(fila)));
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    escribirMensaje(cursor, m_estilo, m_paginas.mensaje(numero));
+    cursor.endEditBlock();
+}
+
 // Ctrl+Enter sends as a click on "Enviar" does; a plain Enter still breaks the
 // line, the field being a multi-line one. Enter on "Enviar" itself sends too.
 bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
@@ -361,6 +414,22 @@ bool ChatWindow::eventFilter(QObject *objeto, QEvent *evento)
             return true;
         }
     }
+    // Home and End, with Ctrl or without, go to the ends of the whole conversation, not of
+    // the pages the transcript holds.
+    if (objeto == ui->txtChat && evento->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        const auto modificadores = tecla->modifiers() & ~Qt::KeypadModifier;
+        if (modificadores == Qt::NoModifier || modificadores == Qt::ControlModifier) {
+            if (tecla->key() == Qt::Key_Home) {
+                irAlPrincipio();
+                return true;
+            }
+            if (tecla->key() == Qt::Key_End) {
+                irAlFinal();
+                return true;
+            }
+        }
+    }
     return QDialog::eventFilter(objeto, evento);
 }
 
@@ -373,10 +442,118 @@ void ChatWindow::on_btnEnviar_clicked()
     }
     // One reading of the clock: the transcript and the file show the same time.
     const QDateTime ahora = Reloj::ahora();
-    agregarMensaje(texto, true, ahora);
-    guardarMensaje(texto, true, ahora);
-    ui->txtMensaje->clear();
+    const QByteArray linea = lineaConversacion(true, ahora, texto).toUtf8();
+    QString causa;
+    // Behind a message still waiting for the file, a new one waits too: they go in in order.
+    const ResultadoDelIntento intento = m_pendientes.isEmpty()
+        ? intentarGuardarEnArchivoConversacion(m_archivoChat, linea, &causa)
+        : ResultadoDelIntento::ocupado;
+    using Estado = PaginasDeConversacion::Estado;
+    const Estado estado = intento == ResultadoDelIntento::guardado ? Estado::guardado
+        : intento == ResultadoDelIntento::ocupado                  ? Estado::pendiente
+                                                                   : Estado::noGuardado;
+    const qint64 numero = m_paginas.dados();
+    mostrarCambio(ui->txtChat, m_estilo, m_paginas,
+        m_paginas.agregar(MensajeGuardado { true, ahora, texto }, estado));
+    irAlFinal();
     ui->txtMensaje->setFocus();
+    // A message that did not go into the file stays in the field, to be sent again.
+    if (intento == ResultadoDelIntento::fallido) {
+        avisarNoGuardado(causa);
+        confirmarEnvio(false);
+        return;
+    }
+    ui->txtMensaje->clear();
+    if (intento == ResultadoDelIntento::ocupado) {
+        m_pendientes.append({ numero, linea });
+        escribirPendientes();
+        return;
+    }
+    compartirEnviado(linea);
+    confirmarEnvio(true);
+}
+
+// A message the conversation file took goes into the own file of the shared folder too,
+// when there is one; the other student's program reads it from there.
+void ChatWindow::compartirEnviado(const QByteArray &linea)
+{
+    if (!carpetaAlcanzable())
+        return;
+    QString causa;
+    if (!guardarEnArchivoConversacion(rutaCompartidaPropia(), linea, &causa))
+        qWarning().noquote() << "No se pudo escribir en la carpeta compartida"
+                             << rutaCompartidaPropia() << "-" << causa;
+    anotarEnviado(linea);
+}
+
+namespace {
+struct Escritura
+{
+    bool guardado = false;
+    QString causa;
+};
+}
+
+// The wait for the file's lock happens on a pool thread: the window takes keys meanwhile.
+// A window closed before the write ends hears nothing of it.
+void ChatWindow::escribirPendientes()
+{
+    if (m_escribiendo || m_pendientes.isEmpty())
+        return;
+    m_escribiendo = true;
+    auto promesa = std::make_shared<QPromise<Escritura>>();
+    QFuture<Escritura> futuro = promesa->future();
+    promesa->start();
+    QThreadPool::globalInstance()->start(
+        [promesa, ruta = m_archivoChat, linea = m_pendientes.first().second] {
+            Escritura escritura;
+            escritura.guardado = guardarEnArchivoConversacion(ruta, linea, &escritura.causa);
+            promesa->addResult(escritura);
+            promesa->finish();
+        });
+    futuro.then(this, [this](const Escritura &escritura) {
+        m_escribiendo = false;
+        if (escritura.guardado) {
+            const auto [numero, linea] = m_pendientes.takeFirst();
+            m_paginas.marcar(numero, PaginasDeConversacion::Estado::guardado);
+            reescribirMensaje(numero);
+            compartirEnviado(linea);
+            confirmarEnvio(true);
+            escribirPendientes();
+            return;
+        }
+        // Those behind it are not written after it either: the file keeps their order.
+        QList<qint64> numeros;
+        for (const auto &pendiente : std::as_const(m_pendientes))
+            numeros.append(pendiente.first);
+        m_pendientes.clear();
+        noGuardados(numeros, escritura.causa);
+        confirmarEnvio(false);
+    });
+}
+
+// Marked in the transcript, and their texts back in the field, before what it holds now.
+void ChatWindow::noGuardados(const QList<qint64> &numeros, const QString &causa)
+{
+    QStringList textos;
+    for (const qint64 numero : numeros) {
+        m_paginas.marcar(numero, PaginasDeConversacion::Estado::noGuardado);
+        reescribirMensaje(numero);
+        textos.append(m_paginas.mensaje(numero).texto);
+    }
+    const QString escrito = ui->txtMensaje->toPlainText();
+    if (!escrito.trimmed().isEmpty())
+        textos.append(escrito);
+    ponerBorrador(textos.join(u'\n'));
+    avisarNoGuardado(causa);
+}
+
+void ChatWindow::avisarNoGuardado(const QString &causa)
+{
+    qWarning().noquote() << "No se pudo guardar el mensaje en" << m_archivoChat << "-" << causa;
+    QMessageBox::warning(this, QStringLiteral("Error"),
+        QStringLiteral("No se pudo guardar el mensaje en el archivo: ") + m_archivoChat + u'\n'
+            + causa);
 }
 
 void ChatWindow::guardarMensaje(const QString &mensaje, bool esPropio, const QDateTime &hora)

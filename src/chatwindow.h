@@ -109,8 +109,15 @@ private:
     void recibirMensajes(const QList<MensajeCompartido> &mensajes);
     bool guardarLinea(const QByteArray &linea, QString *causa);
     void anotarEnviado(const QByteArray &linea);
+    void compartirEnviado(const QByteArray &linea);
     QString rutaCompartidaPropia() const;
     void elegirCarpeta();
+    void irAlPrincipio();
+    void irAlFinal();
+    void escribirPendientes();
+    void noGuardados(const QList<qint64> &numeros, const QString &causa);
+    void avisarNoGuardado(const QString &causa);
+    void reescribirMensaje(qint64 numero);
 
     Ui::ChatWindow *ui;
     const Usuario *m_usuarioPropio;
@@ -132,6 +139,10 @@ private:
     QLabel *m_lineaCompartida = nullptr;
     QPushButton *m_botonCompartir = nullptr;
     QPushButton *m_botonDejar = nullptr;
+    // Messages sent while another program held the file, in order, each with its line:
+    // written one after the other off the GUI thread, the first one being written.
+    QList<std::pair<qint64, QByteArray>> m_pendientes;
+    bool m_escribiendo = false;
 };
 
 #endif

@@ -59,9 +59,9 @@ const PaginasDeConversacion::Mensaje &PaginasDeConversacion::mensaje(qint64 nume
 PaginasDeConversacion::Mensaje PaginasDeConversacion::mostrado(
     const MensajeGuardado &guardado) const
 {
-    const bool conHora = guardado.hora.isValid();
-    return Mensaje { guardado.esPropio, conHora ? guardado.hora.date() : QDate(),
-        conHora ? guardado.hora : Reloj::ahora(), guardado.texto };
+    // A line whose time stamp is broken shows no time, the same at every opening.
+    return Mensaje { guardado.esPropio, guardado.hora.isValid() ? guardado.hora.date() : QDate(),
+        guardado.hora, guardado.texto };
 }
 
 PaginasDeConversacion::Cambio PaginasDeConversacion::paginaAnterior()
@@ -124,15 +124,95 @@ PaginasDeConversacion::Cambio PaginasDeConversacion::paginaSiguiente()
     return cambio;
 }
 
-PaginasDeConversacion::Cambio PaginasDeConversacion::agregar(const MensajeGuardado &guardado)
+PaginasDeConversacion::Cambio PaginasDeConversacion::agregar(
+    const MensajeGuardado &guardado, Estado estado)
 {
     const bool alFinal = !quedanSiguientes();
     Mensaje dado = mostrado(guardado);
+    if (!dado.hora.isValid()) {
+        dado.hora = Reloj::ahora();
+        dado.dia = dado.hora.date();
+    }
     dado.texto = textoMostrable(dado.texto);
+    dado.estado = estado;
     m_dados.append(std::move(dado));
     if (!alFinal)
         return {};
     return mostrar(m_primero, m_fin + 1);
+}
+
+qsizetype PaginasDeConversacion::filaDe(qint64 numero) const
+{
+    if (numero < m_primero || numero >= m_fin)
+        return -1;
+    return filaDelMensaje(m_filas, numero, numero - m_primero < m_fin - numero);
+}
+
+// The whole file is read back from the transcript's top, once, keeping only its first
+// page: no message of it is kept but those shown.
+PaginasDeConversacion::Cambio PaginasDeConversacion::paginaPrimera()
+{
+    if (!quedanAnteriores())
+        return {};
+    qint64 numero = m_delArchivo.empty() ? 0 : m_primeroDelArchivo;
+    QList<MensajeEnArchivo> primeros;
+    QList<MensajeEnArchivo> siguientes;
+    while (m_lector && !m_lector->alPrincipio()) {
+        QList<MensajeEnArchivo> leidos = m_lector->anterioresConPosicion(mensajesPorPagina);
+        if (leidos.isEmpty())
+            break;
+        numero -= leidos.size();
+        siguientes = std::move(primeros);
+        primeros = std::move(leidos);
+    }
+    const qint64 primero = qMin(numero, m_primero);
+    const qint64 fin = qMin(primero + mensajesPorPagina, qint64(m_dados.size()));
+    if (fin >= m_primero) {
+        // Close to the transcript: an ordinary page reaches the start.
+        if (m_lector)
+            m_lector->leerAntesDe(
+                m_inicios.empty() ? m_lector->finDelArchivo() + 1 : m_inicios.front());
+        return paginaAnterior();
+    }
+    primeros += siguientes;
+    m_delArchivo.clear();
+    m_inicios.clear();
+    for (qsizetype i = 0; i < primeros.size() && numero + i < qMin(fin, qint64(0)); ++i) {
+        m_delArchivo.push_back(mostrado(primeros.at(i).mensaje));
+        m_inicios.push_back(primeros.at(i).inicio);
+    }
+    m_primeroDelArchivo = numero;
+    if (!m_inicios.empty())
+        m_inicioSiguiente = primeros.at(qsizetype(m_inicios.size()) - 1).fin + 1;
+    m_masAntiguo = qMin(m_masAntiguo, numero);
+    return mostrar(primero, fin);
+}
+
+// The file's last messages are read from its end again when the transcript is far above.
+PaginasDeConversacion::Cambio PaginasDeConversacion::paginaUltima()
+{
+    if (!quedanSiguientes())
+        return {};
+    const qint64 fin = qint64(m_dados.size());
+    const qint64 primero = qMax(fin - mensajesPorPagina, m_masAntiguo);
+    if (primero <= m_fin || !m_lector)
+        return paginaSiguiente();
+    m_delArchivo.clear();
+    m_inicios.clear();
+    m_primeroDelArchivo = 0;
+    if (primero < 0) {
+        m_lector->leerAntesDe(m_lector->finDelArchivo() + 1);
+        const QList<MensajeEnArchivo> leidos = m_lector->anterioresConPosicion(-primero);
+        for (const MensajeEnArchivo &leido : leidos) {
+            m_delArchivo.push_back(mostrado(leido.mensaje));
+            m_inicios.push_back(leido.inicio);
+        }
+        m_primeroDelArchivo = -qint64(leidos.size());
+    }
+    Cambio cambio = mostrar(qMax(primero, m_primeroDelArchivo), fin);
+    if (m_lector && !m_inicios.empty())
+        m_lector->leerAntesDe(m_inicios.front());
+    return cambio;
 }
 
 // A line with the day heads each day's first message, the first one dated included, once

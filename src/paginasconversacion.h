@@ -31,13 +31,18 @@ public:
     // paragraphs below it.
     static constexpr qsizetype mensajesEnLaTranscripcion = 10 * mensajesPorPagina;
 
+    // Whether a message given is in the file: a sent one may be waiting for another program
+    // to let go of the file, or have failed to go in.
+    enum class Estado { guardado, pendiente, noGuardado };
+
     // A message as the transcript shows it.
     struct Mensaje
     {
         bool esPropio = false;
         QDate dia; // invalid when it has no time stamp: it heads no day
-        QDateTime hora; // the time it shows, the reading's for one without a time stamp
+        QDateTime hora; // the time it shows; invalid for a line without a valid time stamp
         QString texto;
+        Estado estado = Estado::guardado;
     };
 
     // One paragraph of the transcript: message `mensaje`, or, when `dia` is valid, the line
@@ -79,9 +84,21 @@ public:
     Cambio paginaAnterior();
     // The page below the transcript's bottom, giving up as many of its top ones.
     Cambio paginaSiguiente();
+    // The first page of the whole conversation, and the last one (the newest message at its
+    // bottom): read from the file's start or end when they are far from the transcript,
+    // which then shows them alone.
+    Cambio paginaPrimera();
+    Cambio paginaUltima();
     // A message given after the file was read: shown at once when the transcript reaches
-    // the last message; otherwise it comes with the page it falls in. Nothing leaves.
-    Cambio agregar(const MensajeGuardado &mensaje);
+    // the last message; otherwise it comes with the page it falls in. Nothing leaves. One
+    // without a time is of now. Its number is dados() - 1 afterwards.
+    Cambio agregar(const MensajeGuardado &mensaje, Estado estado = Estado::guardado);
+    qint64 dados() const { return qint64(m_dados.size()); }
+    // A given message's state changes; its row, when the transcript shows it, is to be
+    // written again.
+    void marcar(qint64 numero, Estado estado) { m_dados[numero].estado = estado; }
+    // Where message `numero`'s own row is among filas(); -1 when it is not shown.
+    qsizetype filaDe(qint64 numero) const;
     // While text is selected in the transcript, no message leaves it.
     void retenerSeleccion(bool haySeleccion) { m_haySeleccion = haySeleccion; }
 

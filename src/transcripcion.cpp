@@ -168,19 +168,23 @@ public:
             const QChar c = texto.at(i);
             // Never inside a surrogate pair, nor before a mark that joins or varies what
             // precedes.
-            if (m_seguidos >= tramoSinCortes && !c.isLowSurrogate() && !c.isMark() && c != u'\u200D'
-                && c != u'\uFE0F' && m_anterior != u'\u200D') {
+            const qsizetype hasta = m_cortada ? pasoEntreCortes : tramoSinCortes;
+            if (m_seguidos >= hasta && !c.isSpace() && !c.isLowSurrogate() && !c.isMark()
+                && c != u'\u200D' && c != u'\uFE0F' && m_anterior != u'\u200D') {
                 if (!cortado) {
-                    conCortes.reserve(texto.size() + texto.size() / tramoSinCortes + 1);
+                    conCortes.reserve(texto.size() + texto.size() / pasoEntreCortes + 1);
                     conCortes = texto.first(i);
                     cortado = true;
                 }
                 conCortes += QChar(0x200B);
                 m_seguidos = 0;
+                m_cortada = true;
             }
             if (cortado)
                 conCortes += c;
             m_seguidos = c.isSpace() ? 0 : m_seguidos + 1;
+            if (c.isSpace())
+                m_cortada = false;
             m_anterior = c;
         }
         return cortado ? conCortes : texto;
@@ -188,6 +192,7 @@ public:
 
 private:
     qsizetype m_seguidos = 0;
+    bool m_cortada = false; // the run without a space has a break point already
     QChar m_anterior;
 };
 
@@ -305,4 +310,9 @@ QString textoDelDia(const QDate &dia, const QDate &hoy)
         return QStringLiteral("Ayer");
     return QLocale(QLocale::Spanish, QLocale::Spain)
         .toString(dia, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
+}
+
+QString textoCopiado(const QString &mostrado)
+{
+    return QString(mostrado).remove(QChar(0x200B));
 }

@@ -31,11 +31,18 @@ QList<std::pair<qsizetype, qsizetype>> tramosDeEmoji(QStringView texto);
 QList<TramoDeMensaje> tramosDeTexto(const QString &texto);
 
 // Text as the transcript shows it, on the paragraph it is written in: every line break a
-// U+2028, the characters a document reads as frame marks a replacement character, and an
-// invisible break point (U+200B) after every `tramoSinCortes` characters without a space,
-// since laying out a line with no place to break costs the square of its length.
+// U+2028, the characters a document reads as frame marks a replacement character, and
+// invisible break points (U+200B) in a run of characters without a space, since laying out
+// a line with no place to break costs the square of its length: one after its first
+// `tramoSinCortes` characters, so that words are not broken, then one every
+// `pasoEntreCortes`, so that a long word fills its lines evenly and leaves no short stub
+// where a longer piece did not fit.
 constexpr qsizetype tramoSinCortes = 64;
+constexpr qsizetype pasoEntreCortes = 8;
 QString textoParaTranscripcion(const QString &texto);
+
+// What is copied from the transcript: its text without the break points it inserted.
+QString textoCopiado(const QString &mostrado);
 
 // The longest run of characters without a space in the text.
 qsizetype tramoSinEspaciosMasLargo(QStringView texto);

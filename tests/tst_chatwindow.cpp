@@ -5,6 +5,7 @@
 #include "apoyo.h"
 #include "conversacion.h"
 #include "reloj.h"
+#include "transcripcion.h"
 #include "usuario.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -125,9 +126,12 @@ private slots:
     void historialLargo();
     void historialMasLargoQueLaTranscripcion_data();
     void historialMasLargoQueLaTranscripcion();
+    void extremosDeLaConversacion();
     void seleccionQueSeConserva();
     void vuelveComoSeEnvio_data();
     void vuelveComoSeEnvio();
+    void copiaComoSeEnvio_data();
+    void copiaComoSeEnvio();
     void marcadoHostil_data();
     void marcadoHostil();
     void formatosPermitidos();
@@ -320,7 +324,7 @@ void TestChatWindow::historial()
     QStringList esperadas { "martes, 5 de marzo de 2024", "[09:07] Tú: hola",
         "[21:15] Aa Dd: ¿qué tal?", "basura antes",
         "[21:16] Aa Dd: en minúsculas es la otra persona", "[21:17] Tú: uno|dos",
-        "[21:18] Tú: primera línea", "segunda línea", "[hh:mm] Tú: ", "[hh:mm] Aa Dd: cursiva" };
+        "[21:18] Tú: primera línea", "segunda línea", "[--:--] Tú: ", "[--:--] Aa Dd: cursiva" };
     QCOMPARE(lineas(chat, esperadas), esperadas);
     QCOMPARE(colores(chat), (QStringList { gris, azul, verde, verde, azul, azul, azul, verde }));
 
@@ -635,6 +639,57 @@ void TestChatWindow::historialMasLargoQueLaTranscripcion()
     chat.close();
 }
 
+// In a long conversation Home and End, with Ctrl or without, reach its first and its newest
+// message in one press, wherever the transcript stands; a message sent while the user reads
+// far above takes the view to itself.
+void TestChatWindow::extremosDeLaConversacion()
+{
+    const qsizetype total = 6000;
+    QByteArray archivo;
+    for (qsizetype i = 0; i < total; ++i)
+        archivo += (i % 3 ? "YO|2024-03-05T09:07:41|mensaje " : "OTRO|2024-03-05T09:07:41|mensaje ")
+            + QByteArray::number(i) + "\n";
+    escribirArchivo("chat_aa_dd_bb_cc.txt", archivo);
+    ChatWindow chat(&yo, &ana);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    QScrollBar *barra = transcripcion->verticalScrollBar();
+    auto alPrincipio = [&] {
+        return mostrados(chat).first == 0 && barra->value() == barra->minimum()
+            && !chat.quedanMensajesAnteriores();
+    };
+    auto alFinal = [&](qsizetype fin) {
+        return mostrados(chat).second == fin && barra->value() == barra->maximum()
+            && !chat.quedanMensajesSiguientes();
+    };
+    QTRY_VERIFY(alFinal(total));
+
+    QTest::keyClick(transcripcion, Qt::Key_Home, Qt::ControlModifier);
+    QTRY_VERIFY(alPrincipio());
+    QTest::qWait(20);
+    QVERIFY(alPrincipio());
+    QTest::keyClick(transcripcion, Qt::Key_End);
+    QTRY_VERIFY(alFinal(total));
+    QTest::keyClick(transcripcion, Qt::Key_Home);
+    QTRY_VERIFY(alPrincipio());
+    QTest::keyClick(transcripcion, Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY(alFinal(total));
+
+    // From the middle, a page scrolled up at a time.
+    for (int i = 0; i < 12; ++i)
+        barra->setValue(barra->minimum());
+    QVERIFY(mostrados(chat).second < total);
+    ::enviar(chat, QStringLiteral("mensaje 6000"));
+    QTRY_VERIFY(alFinal(total + 1));
+    QCOMPARE(lineas(chat).last(), QStringLiteral("[hh:mm] Tú: mensaje 6000"));
+    QTest::keyClick(transcripcion, Qt::Key_Home, Qt::ControlModifier);
+    QTRY_VERIFY(alPrincipio());
+    QTest::keyClick(transcripcion, Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY(alFinal(total + 1));
+    chat.close();
+}
+
 // Text selected in the transcript stays selected, and is copied whole, however far the
 // user scrolls away from it.
 void TestChatWindow::seleccionQueSeConserva()
@@ -715,6 +770,67 @@ void TestChatWindow::vuelveComoSeEnvio()
     vistas.first().remove(QRegularExpression(QStringLiteral("^\\[(\\d\\d:\\d\\d|hh:mm)\\] ")));
     QCOMPARE(vistas, mostrado);
     QCOMPARE(colores(otraVez), QStringList { azul });
+}
+
+void TestChatWindow::copiaComoSeEnvio_data()
+{
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<int>("ancho"); // of the window
+    const QString enlace = QStringLiteral("https://ejemplo.org/aula/")
+        + QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789").repeated(12)
+        + QStringLiteral("?pagina=3&orden=fecha");
+    QTest::newRow("a long link, narrow window") << enlace << 300;
+    QTest::newRow("a long link, wide window") << enlace << 700;
+    QTest::newRow("a long word among short ones, in bold")
+        << QStringLiteral("mira <b>") + QString(500, u'x') + QStringLiteral("</b> esto") << 420;
+    QTest::newRow("lines and emoji")
+        << QStringLiteral("uno\n👩🏽‍💻 ") + QString(200, u'y') << 360;
+}
+
+// What is copied from the transcript is the message as it was sent, without the break
+// points of its long words; and those words fill their lines evenly, with no short stub
+// between full lines.
+void TestChatWindow::copiaComoSeEnvio()
+{
+    QFETCH(QString, escrito);
+    QFETCH(int, ancho);
+    ChatWindow chat(&yo, &ana);
+    chat.resize(ancho, 400);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    ::enviar(chat, escrito);
+    QTextEdit *transcripcion = texto(chat, "txtChat");
+    const QTextBlock bloque = transcripcion->document()->lastBlock();
+    QTextCursor seleccion(bloque);
+    seleccion.setPosition(bloque.position() + int(bloque.text().indexOf(QStringLiteral(": ")) + 2));
+    seleccion.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    transcripcion->setTextCursor(seleccion);
+    transcripcion->copy();
+    const QString sinEtiquetas
+        = QString(escrito).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), sinEtiquetas);
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->html().contains(QChar(0x200B)));
+
+    // Every line of the long word but its last is about as wide as the widest: none is a
+    // short stub left where a longer piece did not fit.
+    const QTextLayout *disposicion = bloque.layout();
+    QVERIFY(disposicion->lineCount() > 2);
+    qreal masLarga = 0;
+    qreal masCorta = std::numeric_limits<qreal>::max();
+    for (int i = 0; i + 1 < disposicion->lineCount(); ++i) {
+        const QTextLine linea = disposicion->lineAt(i);
+        const QString texto = bloque.text().mid(linea.textStart(), linea.textLength());
+        const QString siguiente = bloque.text().mid(linea.textStart() + linea.textLength(), 1);
+        // Only the lines that end inside the long word.
+        if (texto.contains(QChar::LineSeparator) || texto.endsWith(u' ')
+            || siguiente.startsWith(u' '))
+            continue;
+        masLarga = qMax(masLarga, linea.naturalTextWidth());
+        masCorta = qMin(masCorta, linea.naturalTextWidth());
+    }
+    QVERIFY2(masCorta > masLarga * 3 / 4,
+        qPrintable(QStringLiteral("%1 to %2 px").arg(masCorta).arg(masLarga)));
+    chat.close();
 }
 
 namespace {

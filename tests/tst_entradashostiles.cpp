@@ -279,6 +279,7 @@ private slots:
     void archivoDeConversacion();
     void conversacionQueNoSeGuarda_data();
     void conversacionQueNoSeGuarda();
+    void envioMientrasOtroTieneElArchivo();
     void nombreConNul();
     void conversacionQueNoEsUnArchivo_data();
     void conversacionQueNoEsUnArchivo();
@@ -675,15 +676,19 @@ void TestEntradasHostiles::archivoDeConversacion()
         anadido.constData());
     QCOMPARE(textosDe(leerConversacion(despues)), textos + QStringList { "lo último" });
 
-    // Scrolled back by the user, the transcript stays there when a message is added. (Not
-    // to the very top, where the older messages come in and move the view by their height.)
+    // Scrolled back by the user, the transcript stays there when a message comes in (not
+    // to the very top, where the older messages come in and move the view by their height);
+    // one sent takes the view to itself.
     QScrollBar *barra = transcripcion(chat)->verticalScrollBar();
     if (barra->maximum() > 2) {
         const int leyendo = barra->maximum() / 2;
         barra->setValue(leyendo);
-        enviar(chat, QStringLiteral("uno más"));
+        chat.agregarMensaje(QStringLiteral("uno más"), false);
         QTest::qWait(20);
         QCOMPARE(barra->value(), leyendo);
+        enviar(chat, QStringLiteral("otro más"));
+        QTRY_VERIFY(ultimoALaVista(chat));
+        QVERIFY(ultimoParrafo(chat).endsWith(QStringLiteral("Tú: otro más")));
     }
     chat.close();
 }
@@ -753,8 +758,13 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
             QVERIFY(lleno->isValid());
         }
         enviar(chat, QStringLiteral("no se pierde de vista"));
+        // A file another program holds is waited for off the GUI thread, the message pending
+        // (on Windows, its opening is refused at once).
+        if (causa == u"locked" && QSysInfo::productType() != u"windows")
+            QCOMPARE(ultimoParrafo(chat).section(' ', 1),
+                QStringLiteral("Tú: no se pierde de vista (pendiente)"));
+        QTRY_COMPARE(modales.titulos(), QStringList { "Error" });
     }
-    QCOMPARE(modales.titulos(), QStringList { "Error" });
     // The box's first line as ever; the cause on the second.
     const QHash<QString, QString> explicaciones { { "directory", "En su lugar hay una carpeta." },
         { "removed", "La carpeta que debe contenerlo no existe." },
@@ -764,9 +774,21 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
         QStringList { "No se pudo guardar el mensaje en el archivo: chat_aa_dd_bb_cc.txt\n"
             + explicaciones.value(causa) });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
-    QCOMPARE(ultimoParrafo(chat).section(' ', 1), QStringLiteral("Tú: no se pierde de vista"));
-    // The message stays in view, alone: the transcript holds no other line.
+    // The message stays in view, alone and greyed, marked as not saved; its text is back in
+    // the field, to be sent again.
+    QCOMPARE(ultimoParrafo(chat).section(' ', 1),
+        QStringLiteral("Tú: no se pierde de vista (no guardado)"));
     QVERIFY(!transcripcion(chat)->toPlainText().contains(u'\n'));
+    QCOMPARE(transcripcion(chat)
+                 ->document()
+                 ->lastBlock()
+                 .begin()
+                 .fragment()
+                 .charFormat()
+                 .foreground()
+                 .color(),
+        QColor(QStringLiteral("gray")));
+    QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("no se pierde de vista"));
 
     // Nothing was written anywhere, and once the cause is gone the next message is stored
     // alone, on a whole line.
@@ -791,12 +813,55 @@ void TestEntradasHostiles::conversacionQueNoSeGuarda()
 #endif
     enviar(chat, QStringLiteral("ahora sí"));
     QCOMPARE(modales.cajas.size(), 1);
+    QVERIFY(texto(chat, "txtMensaje")->toPlainText().isEmpty());
     const QByteArray contenido = leerArchivo(archivo);
     QVERIFY2(lineaGuardada(QStringLiteral("ahora sí"))
                  .match(QString::fromUtf8(contenido.chopped(finDeLinea.size())))
                  .hasMatch()
             && contenido.endsWith(finDeLinea) && contenido.count('\n') == 1,
         contenido.constData());
+}
+
+// While another program holds the file, what is sent waits for it off the GUI thread, shown
+// as pending and in order: the field takes keys meanwhile, and each message goes in once the
+// file is let go.
+void TestEntradasHostiles::envioMientrasOtroTieneElArchivo()
+{
+    ChatWindow chat(&yo, &ana);
+    const QString archivo = chat.archivo();
+    escribirArchivo(archivo, {});
+#ifdef Q_OS_WIN
+    QSKIP("a file another Windows program holds open is refused at its opening, and told at "
+          "once (conversacionQueNoSeGuarda), not waited for");
+#else
+    QFile otro(archivo);
+    QVERIFY(otro.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(otro.handle(), LOCK_EX | LOCK_NB), 0);
+#endif
+    // Far longer than the test: the file is let go well within it.
+    fijarEsperaDelCerrojo(600000);
+    const auto restablecer = qScopeGuard([] { fijarEsperaDelCerrojo(3000); });
+    RespondedorModales modales;
+    enviar(chat, QStringLiteral("primero"));
+    enviar(chat, QStringLiteral("segundo"));
+    auto parrafos = [&chat] {
+        return transcripcion(chat)->toPlainText().split(u'\n').replaceInStrings(
+            QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d\\] ")), QString());
+    };
+    QCOMPARE(parrafos(), (QStringList { "Tú: primero (pendiente)", "Tú: segundo (pendiente)" }));
+    QVERIFY(texto(chat, "txtMensaje")->toPlainText().isEmpty());
+    QTest::keyClicks(texto(chat, "txtMensaje"), QStringLiteral("sigo escribiendo"));
+    QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("sigo escribiendo"));
+    QVERIFY(leerArchivo(archivo).isEmpty());
+
+#ifndef Q_OS_WIN
+    otro.close();
+#endif
+    QTRY_COMPARE(parrafos(), (QStringList { "Tú: primero", "Tú: segundo" }));
+    QCOMPARE(
+        textosDe(leerConversacion(leerArchivo(archivo))), (QStringList { "primero", "segundo" }));
+    QVERIFY(modales.cajas.isEmpty());
+    QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("sigo escribiendo"));
 }
 
 // A NUL read from the profile file stays in the name, but not in the conversation file's.
@@ -857,7 +922,8 @@ void TestEntradasHostiles::conversacionQueNoEsUnArchivo()
                                          "escribe a través de enlaces.")
                         : QStringLiteral("En su lugar hay algo que no es un archivo normal.")) });
     QCOMPARE(modales.cajas.first().padre, QStringLiteral("chat"));
-    QVERIFY(ultimoParrafo(chat).endsWith(QStringLiteral("Tú: hola")));
+    QVERIFY(ultimoParrafo(chat).endsWith(QStringLiteral("Tú: hola (no guardado)")));
+    QCOMPARE(texto(chat, "txtMensaje")->toPlainText(), QStringLiteral("hola"));
     chat.close();
 
     const QFileInfo despues(archivo);

@@ -95,6 +95,8 @@ private slots:
     void recorrido();
     void seleccionRetiene();
     void agregadoMientrasSeLeeArriba();
+    void extremos_data();
+    void extremos();
     void lineasDeDia_data();
     void lineasDeDia();
     void nuevoDiaAlEnviar();
@@ -148,8 +150,11 @@ void TestPaginasConversacion::recorrido()
         const qsizetype hasta = desdeElPrincipio(paginas.fin());
         QCOMPARE(vista, esperada(escritos, desde, hasta));
         QCOMPARE(qsizetype(paginas.filas().size()), vista.size());
-        for (qsizetype i = desde; i < hasta; ++i)
+        for (qsizetype i = desde; i < hasta; ++i) {
             QCOMPARE(paginas.mensaje(i - total).texto, escritos.at(i).texto);
+            // A broken time stamp shows no time, whenever the file is opened.
+            QCOMPARE(paginas.mensaje(i - total).hora.isValid(), escritos.at(i).dia.isValid());
+        }
     };
 
     Transcripcion vista;
@@ -248,6 +253,76 @@ void TestPaginasConversacion::agregadoMientrasSeLeeArriba()
 // Moved here from the chat window's tests (lineasDeDia there kept the drawing): a line with
 // the day heads each day's first message when the messages are not all from today; a
 // message sent now goes under today's line, which comes when it was not there.
+// The first and the last page of the whole conversation, reached from wherever the
+// transcript stands: the file's first messages and the newest one given, day lines and all.
+void TestPaginasConversacion::extremos_data()
+{
+    QTest::addColumn<int>("total"); // in the file
+    QTest::addColumn<int>("dados"); // given afterwards
+    QTest::addColumn<int>("subidas"); // pages scrolled up before
+    const int pagina = int(Paginas::mensajesPorPagina);
+    const int limite = int(Paginas::mensajesEnLaTranscripcion);
+    QTest::newRow("shorter than a page") << 57 << 0 << 0;
+    QTest::newRow("a page and a bit, from the end") << pagina + 57 << 0 << 0;
+    QTest::newRow("6,000 messages, from the end") << 6000 << 0 << 0;
+    QTest::newRow("6,000 messages, from the middle") << 6000 << 0 << 14;
+    QTest::newRow("6,000 messages, from near the top") << 6000 << 0 << 28;
+    QTest::newRow("past the bound, with some given") << limite + 457 << 30 << 3;
+    QTest::newRow("a short file, more given than a page") << 57 << pagina + 30 << 1;
+    QTest::newRow("no file, only given") << 0 << pagina * 3 << 2;
+}
+
+void TestPaginasConversacion::extremos()
+{
+    QFETCH(int, total);
+    QFETCH(int, dados);
+    QFETCH(int, subidas);
+    const qsizetype pagina = Paginas::mensajesPorPagina;
+    QList<Escrito> escritos;
+    for (int i = 0; i < total + dados; ++i)
+        escritos.append(
+            { QDate(2024, 1, 5).addDays(i / 130), QStringLiteral("mensaje %1").arg(i) });
+    Paginas paginas(abierto(archivoDe(escritos.first(total))));
+    auto desdeElPrincipio = [&](qint64 numero) { return qsizetype(numero + total); };
+    Transcripcion vista;
+    auto comprobar = [&] {
+        QCOMPARE(vista,
+            esperada(
+                escritos, desdeElPrincipio(paginas.primero()), desdeElPrincipio(paginas.fin())));
+        QCOMPARE(qsizetype(paginas.filas().size()), vista.size());
+    };
+    aplicar(vista, paginas, paginas.paginaAnterior());
+    for (int i = total; i < total + dados; ++i)
+        aplicar(vista, paginas,
+            paginas.agregar({ i % 2 == 0, QDateTime(escritos.at(i).dia, QTime(9, 7, 41)),
+                escritos.at(i).texto }));
+    for (int i = 0; i < subidas; ++i)
+        aplicar(vista, paginas, paginas.paginaAnterior());
+    comprobar();
+
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        aplicar(vista, paginas, paginas.paginaPrimera());
+        QCOMPARE(desdeElPrincipio(paginas.primero()), 0);
+        QVERIFY(desdeElPrincipio(paginas.fin()) >= qMin(pagina, qsizetype(total + dados)));
+        QVERIFY(!paginas.quedanAnteriores());
+        comprobar();
+        QVERIFY(paginas.paginaPrimera().vacio());
+
+        aplicar(vista, paginas, paginas.paginaUltima());
+        QCOMPARE(paginas.fin(), qint64(dados));
+        QVERIFY(desdeElPrincipio(paginas.fin()) - desdeElPrincipio(paginas.primero())
+            >= qMin(pagina, qsizetype(total + dados)));
+        QVERIFY(!paginas.quedanSiguientes());
+        comprobar();
+        QVERIFY(paginas.paginaUltima().vacio());
+    }
+    // Scrolled up from the last page, the pages read are the file's as ever.
+    if (paginas.quedanAnteriores()) {
+        aplicar(vista, paginas, paginas.paginaAnterior());
+        comprobar();
+    }
+}
+
 void TestPaginasConversacion::lineasDeDia_data()
 {
     QTest::addColumn<QList<int>>("diasAtras"); // of each message, from today

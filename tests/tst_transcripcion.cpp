@@ -128,14 +128,15 @@ void TestTranscripcion::cortes_data()
     const qsizetype n = tramoSinCortes;
     QTest::newRow("short words") << QString("palabra ").repeated(100) << QList<qsizetype> {};
     QTest::newRow("a word just short enough") << QString(n, u'x') << QList<qsizetype> {};
-    QTest::newRow("a long word") << QString(3 * n + 1, u'x')
-                                 << QList<qsizetype> { n, 2 * n, 3 * n };
-    QTest::newRow("a space starts the count again")
-        << QString(n - 1, u'x') + u' ' + QString(n + 1, u'y') << QList<qsizetype> { 2 * n };
+    const qsizetype p = pasoEntreCortes;
+    QTest::newRow("a long word") << QString(n + 3 * p + 1, u'x')
+                                 << QList<qsizetype> { n, n + p, n + 2 * p, n + 3 * p };
+    QTest::newRow("a space starts the count again") << QString(n + p, u'x') + u' '
+            + QString(n + 1, u'y') << QList<qsizetype> { n, n + p + 1 + n };
     // Surrogate pairs, joiners and variation selectors stay with what they join.
     QTest::newRow("emoji") << QString(n - 1, u'x') + QStringLiteral("👩‍💻❤️")
-            + QString(n, u'z')
-                           << QList<qsizetype> { n + 4, 2 * n + 4 };
+            + QString(2 * p, u'z')
+                           << QList<qsizetype> { n + 4, n + 4 + p, n + 4 + 2 * p };
 }
 
 // Where the transcript may break a long word: every so many characters without a space.
