@@ -179,9 +179,13 @@ static bool guardar(
     const QIODevice::OpenMode modo = QIODevice::Append | QIODevice::Unbuffered;
     const bool legible = archivo.open(QIODevice::ReadWrite | modo);
     if (!legible && !archivo.open(QIODevice::WriteOnly | modo)) {
+        // Another program that opened the file without sharing it shows here, as a
+        // sharing violation.
+        const DWORD codigo = GetLastError();
         decir(causa,
-            archivo.error() == QFileDevice::PermissionsError ? Causa::sinPermiso()
-                                                             : archivo.errorString());
+            archivo.error() == QFileDevice::PermissionsError
+                ? Causa::sinPermiso()
+                : Causa::deWindows(codigo, archivo.errorString()));
         return false;
     }
     bool guardado = false;

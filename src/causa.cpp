@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 QString Causa::enlace()
 {
     return QStringLiteral("En su lugar hay un enlace simbólico, y Kerimba no escribe a través de "
@@ -65,3 +69,25 @@ QString Causa::delSistema(int numero)
             .arg(QString::fromLocal8Bit(std::strerror(numero)));
     }
 }
+
+#ifdef Q_OS_WIN
+QString Causa::deWindows(unsigned long codigo, const QString &otra)
+{
+    switch (codigo) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return bloqueado();
+    case ERROR_ACCESS_DENIED:
+        return sinPermiso();
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return discoLleno();
+    case ERROR_WRITE_PROTECT:
+        return QStringLiteral("El disco es de solo lectura.");
+    case ERROR_PATH_NOT_FOUND:
+        return QStringLiteral("La carpeta que debe contenerlo no existe.");
+    default:
+        return otra;
+    }
+}
+#endif

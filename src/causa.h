@@ -15,6 +15,10 @@ QString discoLleno();
 QString sinPermiso();
 // The cause an errno value names; the system's own words for one not listed.
 QString delSistema(int numero);
+#ifdef Q_OS_WIN
+// The cause a Windows error code names; `otra` for one not listed.
+QString deWindows(unsigned long codigo, const QString &otra);
+#endif
 }
 
 #endif

@@ -100,9 +100,17 @@ std::optional<LeidaDeDisco> leerDeDisco(const QString &ruta)
     return leida;
 }
 
-// Opening a file to set its time needs write access on Windows: ours are then removed
-// thirty days after they were written, and made again if still wanted.
-void marcarUsada(const QString &) { }
+// Setting a file's time needs it open for writing on Windows; never through a link, and
+// never making a file that has gone meanwhile.
+void marcarUsada(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    if (info.isSymLink() || info.isJunction() || !info.isFile())
+        return;
+    QFile archivo(ruta);
+    if (archivo.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        archivo.setFileTime(Reloj::ahora(), QFileDevice::FileModificationTime);
+}
 
 bool apartarLoQueNoEsArchivo(const QString &ruta)
 {
@@ -231,7 +239,12 @@ QByteArray uriDeArchivo(const QString &ruta)
     // On Windows the path starts at its drive: file:///C:/...
     if (!camino.startsWith(u'/'))
         camino.prepend(u'/');
+#ifdef Q_OS_WIN
+    // GLib's file names on Windows are UTF-8, not the local 8-bit code page.
+    const QByteArray bytes = camino.toUtf8();
+#else
     const QByteArray bytes = QFile::encodeName(camino);
+#endif
     QByteArray uri("file://");
     uri.reserve(uri.size() + bytes.size() * 3);
     for (const char c : bytes) {

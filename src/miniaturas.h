@@ -33,6 +33,7 @@ std::optional<TamanoMiniatura> tamanoMiniaturaPara(const QSize &caja);
 // The file URI of the absolute path `ruta` as GLib's g_filename_to_uri writes it, which
 // GIO and the desktop's thumbnailers name thumbnails by: "file://", then the path's bytes
 // with all but letters, digits, "/" and -_.!~*'()&=+$,:@ percent-encoded (upper-case hex).
+// On Windows the bytes are UTF-8, a backslash is a "/" and a drive path is file:///C:/...
 QByteArray uriDeArchivo(const QString &ruta);
 
 // A photo file as the cache knows it.

@@ -72,8 +72,8 @@ void SeguidorDeArchivo::setIntervaloSondeo(int milisegundos)
 void SeguidorDeArchivo::setConNotificaciones(bool con)
 {
     m_conNotificaciones = con;
-    if (!con && !(m_vigia.files() + m_vigia.directories()).isEmpty())
-        m_vigia.removePaths(m_vigia.files() + m_vigia.directories());
+    if (!con)
+        soltarVigilancia();
     vigilar();
 }
 
@@ -130,6 +130,12 @@ void SeguidorDeArchivo::iniciarDesde(const MarcaDeLectura &leido)
 
 void SeguidorDeArchivo::revisar()
 {
+#ifdef Q_OS_WIN
+    // A watch holds its folder open on Windows, and a folder removed while held stays, out
+    // of reach, until the last handle on it goes: the watches are let go for the look, and
+    // put back after it, before the file is read.
+    soltarVigilancia();
+#endif
     const bool alcanzable = QFileInfo(m_carpeta).isDir();
     if (alcanzable != m_alcanzable) {
         m_alcanzable = alcanzable;
@@ -159,6 +165,13 @@ void SeguidorDeArchivo::vigilar()
         faltan << m_ruta;
     if (!faltan.isEmpty())
         m_vigia.addPaths(faltan);
+}
+
+void SeguidorDeArchivo::soltarVigilancia()
+{
+    const QStringList vigilados = m_vigia.files() + m_vigia.directories();
+    if (!vigilados.isEmpty())
+        m_vigia.removePaths(vigilados);
 }
 
 bool SeguidorDeArchivo::abrir(QFile &archivo)

@@ -73,6 +73,7 @@ private:
     enum class Lectura { Conocer, Contar };
     void empezar();
     void vigilar();
+    void soltarVigilancia();
     bool abrir(QFile &archivo);
     QByteArray leerTramo(QFile &archivo, qint64 desde, qint64 hasta);
     void leerLoAgregado();

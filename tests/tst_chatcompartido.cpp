@@ -31,9 +31,10 @@ QDateTime a(int hora, int minuto, int segundo = 0)
     return QDateTime(dia, QTime(hora, minuto, segundo));
 }
 
+// A line as the program writes it: with CR LF on Windows.
 QByteArray linea(bool esPropio, const QDateTime &hora, const QString &texto)
 {
-    return lineaConversacion(esPropio, hora, texto).toUtf8();
+    return lineaConversacion(esPropio, hora, texto).toUtf8().chopped(1) + finDeLinea;
 }
 
 QStringList lineasDe(const ChatWindow &chat)

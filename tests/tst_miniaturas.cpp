@@ -194,10 +194,19 @@ void TestMiniaturas::uriComoGlib_data()
 void TestMiniaturas::uriComoGlib()
 {
     QFETCH(QString, ruta);
-    if (QTest::currentDataTag() == QByteArrayView("every printable ASCII character"))
-        QCOMPARE(uriDeArchivo(ruta),
-            QByteArray("file:///tmp/%20!%22%23$%25&'()*+,-.0123456789:%3B%3C=%3E%3F@ABCDEFGHIJKL"
-                       "MNOPQRSTUVWXYZ%5B%5C%5D%5E_%60abcdefghijklmnopqrstuvwxyz%7B%7C%7D~"));
+    if (QTest::currentDataTag() == QByteArrayView("every printable ASCII character")) {
+#ifdef Q_OS_WIN
+        // A backslash separates folders on Windows, and GLib writes it as one.
+        const QByteArray barra("/");
+#else
+        const QByteArray barra("%5C");
+#endif
+        const QByteArray esperada
+            = "file:///tmp/%20!%22%23$%25&'()*+,-.0123456789:%3B%3C=%3E%3F@ABCDEFGHIJKL"
+              "MNOPQRSTUVWXYZ%5B"
+            + barra + "%5D%5E_%60abcdefghijklmnopqrstuvwxyz%7B%7C%7D~";
+        QCOMPARE(uriDeArchivo(ruta), esperada);
+    }
 #ifdef KERIMBA_CON_GLIB
     const QByteArray bytes = QFile::encodeName(ruta);
     QCOMPARE(uriDeArchivo(ruta), QByteArray::fromStdString(uriSegunGlib(bytes.toStdString())));
