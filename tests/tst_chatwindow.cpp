@@ -821,9 +821,10 @@ void TestChatWindow::copiaComoSeEnvio()
         const QTextLine linea = disposicion->lineAt(i);
         const QString texto = bloque.text().mid(linea.textStart(), linea.textLength());
         const QString siguiente = bloque.text().mid(linea.textStart() + linea.textLength(), 1);
-        // Only the lines that end inside the long word.
+        // Only the lines that end inside the long word, not at a break its own text offers
+        // (a space, a link's "/"), where a font of other widths may end a line sooner.
         if (texto.contains(QChar::LineSeparator) || texto.endsWith(u' ')
-            || siguiente.startsWith(u' '))
+            || siguiente.startsWith(u' ') || (!texto.isEmpty() && texto.back().isPunct()))
             continue;
         masLarga = qMax(masLarga, linea.naturalTextWidth());
         masCorta = qMin(masCorta, linea.naturalTextWidth());
