@@ -67,6 +67,11 @@ void TestEleccionPerfiles::perfilesDelArranque()
     recordarPerfiles(recordados);
     if (!esperados.isEmpty() && !esperados.startsWith(u'/'))
         esperados = QDir::current().absoluteFilePath(esperados);
+#ifdef Q_OS_WIN
+    // There a path from the root is on the working directory's drive.
+    else if (esperados.startsWith(u'/'))
+        esperados.prepend(QDir::currentPath().left(2));
+#endif
     QCOMPARE(::perfilesDelArranque(argumentos), esperados);
 }
 
