@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -803,5 +805,21 @@ void TestMainWindow::cacheDeMiniaturas()
     QCOMPARE(log.mensajes().filter(QStringLiteral("No se pudo cargar")), QStringList());
 }
 
+#ifdef Q_OS_WIN
+// Under Wine this program, its cases all passed, hangs about one run in two while Wine
+// unloads libstdc++ at exit, with the photo pools' threads already ended by Windows' own
+// shutdown: the result is told and the process ends without that unloading.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMainWindow prueba;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int resultado = QTest::qExec(&prueba, argc, argv);
+    std::fflush(nullptr);
+    std::_Exit(resultado);
+}
+#else
 QTEST_MAIN(TestMainWindow)
+#endif
 #include "tst_mainwindow.moc"
