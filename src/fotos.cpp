@@ -8,8 +8,6 @@
 #include <QImageReader>
 #include <QScreen>
 
-#include <mutex>
-
 QSize limiteFoto(const QSize &caja, qreal proporcionPixeles)
 {
     const QSize minimo(500, 500);
@@ -79,20 +77,6 @@ QImage dentroDelLimite(const QImage &imagen, const QSize &limite)
 
 namespace {
 // Whether this thread's photo read was cut short, while its reader finishes.
-thread_local bool t_lecturaCortada = false;
-QtMessageHandler manejadorAnterior = nullptr;
-
-// The reader says a file cut short is corrupt: not so for a read we stopped ourselves.
-void callarLecturaCortada(
-    QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje)
-{
-    if (t_lecturaCortada && contexto.category
-        && qstrcmp(contexto.category, "qt.gui.imageio.jpeg") == 0)
-        return;
-    if (manejadorAnterior)
-        manejadorAnterior(tipo, contexto, mensaje);
-}
-
 // The photo file as the reader sees it: once `dejada` is set, every read fails, so the
 // reader stops decoding at the next block (what it made so far is thrown away).
 class ArchivoQueSePuedeDejar : public QFile
@@ -106,13 +90,9 @@ public:
 protected:
     qint64 readData(char *datos, qint64 maximo) override
     {
-        if (m_dejada && m_dejada->load(std::memory_order_relaxed)) {
-            static std::once_flag instalado;
-            std::call_once(instalado,
-                [] { manejadorAnterior = qInstallMessageHandler(callarLecturaCortada); });
-            t_lecturaCortada = true;
+        // Qt's reader then logs the photo as cut short, once per decode stopped.
+        if (m_dejada && m_dejada->load(std::memory_order_relaxed))
             return -1;
-        }
         return QFile::readData(datos, maximo);
     }
 
@@ -147,7 +127,6 @@ FotoCargada cargarFoto(const QString &ruta, const QSize &limite, const std::atom
     QImageReader lector(&archivoFoto);
     bool reducida = false;
     const QImage foto = leerFoto(lector, limite, QSize(lado, lado), &reducida);
-    t_lecturaCortada = false;
     // A read cut short gives the top of the photo over grey: never a card's photo.
     if (foto.isNull() || (dejada && dejada->load()))
         return cargada;
