@@ -8,6 +8,8 @@
 #include "causa.h"
 #include "reloj.h"
 
+#include <optional>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -440,16 +442,25 @@ QString apartarArchivoDecisiones(const QString &ruta, QString *causa)
     return {};
 }
 
+// The journal opened and locked for what follows: false, with the cause, when either fails.
+bool tomarDiario(
+    QFile &diario, std::optional<Cerrojo> &cerrojo, const QString &ruta, QString *causa)
+{
+    if (!abrirDiario(diario, ruta, causa))
+        return false;
+    cerrojo.emplace(diario);
+    if (cerrojo->tomado())
+        return true;
+    decir(causa, Causa::bloqueado());
+    return false;
+}
+
 bool anotarDecisiones(const QString &ruta, const QByteArray &lineas, QString *causa)
 {
     QFile diario;
-    if (!abrirDiario(diario, ruta, causa))
+    std::optional<Cerrojo> cerrojo;
+    if (!tomarDiario(diario, cerrojo, ruta, causa))
         return false;
-    const Cerrojo cerrojo(diario);
-    if (!cerrojo.tomado()) {
-        decir(causa, Causa::bloqueado());
-        return false;
-    }
     return agregarAlDiario(diario, lineas, causa);
 }
 
@@ -504,13 +515,9 @@ bool escribirArchivoDecisiones(
         return false;
     }
     QFile diario;
-    if (!abrirDiario(diario, ruta, causa))
+    std::optional<Cerrojo> cerrojo;
+    if (!tomarDiario(diario, cerrojo, ruta, causa))
         return false;
-    const Cerrojo cerrojo(diario);
-    if (!cerrojo.tomado()) {
-        decir(causa, Causa::bloqueado());
-        return false;
-    }
     const InstantaneaDecisiones nueva { usuarios, fichaDe(diario), diario.size() };
     EscrituraEntera escritura(ruta);
     if (!escritura.escribir(escribirInstantaneaDecisiones(nueva), causa)
